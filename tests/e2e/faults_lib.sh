@@ -1,0 +1,439 @@
+# Helpers of the fault tests (tests/e2e/test_fault_*.sh). Built on the shared
+# end-to-end steps (tests/support/upgrade-e2e.sh: Xvfb, INI files, the program,
+# its windows); adds what only fault tests need: databases of their own,
+# the state checks that tell what an interrupted run left behind, another
+# attachment that keeps a transaction open, a server of the test's own that it
+# may stop, and the observer that records the text of every message box.
+#
+# Everything made here is undone at exit, the last made first.
+
+# shellcheck source=../support/upgrade-e2e.sh
+source "$CORVANTIS_SOURCE_DIR/tests/support/upgrade-e2e.sh"
+
+FAULTS_TEST=$(basename "$0" .sh)
+faults_cleanups=()
+
+# faults_on_exit COMMAND...: run at exit, the last registered first.
+faults_on_exit() { faults_cleanups+=("$(printf '%q ' "$@")"); }
+
+faults_cleanup() {
+  # A database the program is still attached to cannot be dropped.
+  if running; then kill "$PROGRAM_PID"; wait "$PROGRAM_PID" 2>/dev/null || true; PROGRAM_PID=; fi
+  local i
+  for ((i = ${#faults_cleanups[@]} - 1; i >= 0; --i)); do
+    eval "${faults_cleanups[i]}" >/dev/null 2>&1 || true
+  done
+}
+trap 'faults_cleanup; e2e_cleanup' EXIT
+
+note() { echo "$FAULTS_TEST: $*"; }
+
+# --- databases ---------------------------------------------------------------
+
+# faults_isql DATABASE: runs the SQL on standard input, through a file because
+# isql-fb drops bytes above 0x7F that come through a pipe; prints the rows
+# without headings or trailing blanks, and fails on the first failed statement.
+faults_isql() {
+  local sql=$E2E_DIR/faults.sql out
+  { echo "SET HEADING OFF;"; cat; } >"$sql"
+  out=$(isql-fb -q -bail -user "$CORVANTIS_FB_USER" -password "$CORVANTIS_FB_PASSWORD" "$1" -i "$sql" 2>&1) ||
+    { echo "$out" >&2; return 1; }
+  sed -e 's/[[:space:]]*$//' -e '/^$/d' <<<"$out"
+}
+
+# faults_value DATABASE SQL: the one value a query answers.
+faults_value() {
+  local value
+  value=$(faults_isql "$1" <<<"$2") || fail "query on $1 failed: $2"
+  sed -e 's/^[[:space:]]*//' <<<"$value"
+}
+
+faults_drop_db() {  # faults_drop_db DATABASE: through the server that holds it
+  printf 'DROP DATABASE;\n' >"$E2E_DIR/faults-drop.sql"
+  isql-fb -q -user "$CORVANTIS_FB_USER" -password "$CORVANTIS_FB_PASSWORD" "$1" -i "$E2E_DIR/faults-drop.sql" ||
+    rm -f "${1#*:}"  # its server went away: the file goes all the same
+}
+
+# faults_new_db VAR NAME [HOST]: sets VAR to the connection string of one of
+# this test's databases, dropped when the test ends.
+faults_new_db() {
+  local faults_db_string="${3:-$CORVANTIS_FB_HOST}:$CORVANTIS_FB_DATADIR/${FAULTS_TEST#test_}-$$-$2.fdb"
+  faults_on_exit faults_drop_db "$faults_db_string"
+  printf -v "$1" '%s' "$faults_db_string"
+}
+
+# faults_make_db DATABASE [ROWS] [VARIANTS]: a sample database (pre-upgrade by default).
+faults_make_db() {
+  bash "$CORVANTIS_SOURCE_DIR/scripts/make-sample-db.sh" -r "${2:-20}" -v "${3:-full}" "$1" \
+    >"$E2E_DIR/faults-make.out" 2>&1 ||
+    { cat "$E2E_DIR/faults-make.out" >&2; fail "making the sample database $1 failed"; }
+}
+
+# faults_copy_db FROM TO: a byte copy of a database nobody is attached to, for
+# a reference that starts out identical.
+faults_copy_db() {
+  local to=${2#*:}
+  cp --sparse=always "${1#*:}" "$to" && chown firebird:firebird "$to" && chmod 0660 "$to" ||
+    fail "copying $1 to $2 failed"
+}
+
+# --- the program's files -------------------------------------------------------
+
+FAULTS_CONNECTIONS=$E2E_DIR/dbvconnections.ini
+FAULTS_DRIVERS=$E2E_DIR/dbvdrivers.ini
+FAULTS_SETTINGS=$E2E_DIR/config/Aldmark/Dbvance.conf
+
+# faults_ini_set FILE KEY VALUE: replaces the key's line in the file's one
+# section, or adds it.
+faults_ini_set() {
+  faults_ini_drop "$1" "$2"
+  printf '%s=%s\n' "$2" "$3" >>"$1"
+}
+
+faults_ini_drop() {  # faults_ini_drop FILE KEY
+  local kept
+  kept=$(awk -v key="$2" -F= '$1 != key' "$1")
+  printf '%s\n' "$kept" >"$1"
+}
+
+# --- what a run left behind -------------------------------------------------------
+
+FAULTS_BILL_TABLES=(ORDER_MASTER ORDER_SUB SAL_MASTER SAL_SUB SALBK_MASTER SALBK_SUB BUYBILL_MASTER BUYBILL_SUB)
+
+# faults_fill_state DATABASE: "TABLE rows nulls general" for each bill table
+# that has BILL_KIND; general counts the rows holding exactly A4 40 AF EB.
+faults_fill_state() {
+  local tables table sql=""
+  tables=$(faults_isql "$1" <<<"SELECT TRIM(RDB\$RELATION_NAME) FROM RDB\$RELATION_FIELDS WHERE RDB\$FIELD_NAME = 'BILL_KIND';") ||
+    fail "reading which tables of $1 have BILL_KIND failed"
+  for table in "${FAULTS_BILL_TABLES[@]}"; do
+    grep -qx "$table" <<<"$tables" || continue
+    sql+="SELECT '$table', COUNT(*), SUM(IIF(BILL_KIND IS NULL, 1, 0)),"
+    sql+=" SUM(IIF(CAST(BILL_KIND AS VARCHAR(10) CHARACTER SET OCTETS) = x'A440AFEB', 1, 0)) FROM $table;"$'\n'
+  done
+  [ -n "$sql" ] || return 0
+  local rows
+  rows=$(faults_isql "$1" <<<"$sql") || fail "reading the bill kinds of $1 failed"
+  awk '{ print $1, $2, $3, $4 }' <<<"$rows"
+}
+
+# The upgrade's lasting effects in the order the run makes them, by step: a
+# column, a table, an index, or a bill table whose every row was given the
+# general bill kind.
+FAULTS_STEP_EFFECTS=(
+  "1 column CPETITION_SUB.GIVE_QTY" "2 column CPETITION_SUB.PSALE_PRICE" "3 column CPETITION_SUB.V_GIVE_QTY"
+  "4 column UPAY_MASTER.ACC_YM" "5 table TEMP_BACC"
+  "6 column ORDER_SUB.ITEM_UNIT" "7 column SAL_SUB.ITEM_UNIT" "8 column SALBK_SUB.ITEM_UNIT"
+  "9 column ORDER_MASTER.BILL_KIND" "10 column SAL_MASTER.BILL_KIND" "11 column SALBK_MASTER.BILL_KIND"
+  "12 column ORDER_SUB.BILL_KIND" "13 column SAL_SUB.BILL_KIND" "14 column SALBK_SUB.BILL_KIND"
+  "15 filled ORDER_MASTER" "16 filled ORDER_SUB" "17 filled SAL_MASTER" "18 filled SAL_SUB"
+  "19 filled SALBK_MASTER" "20 filled SALBK_SUB"
+  "21 table WEB_RUNTITLE" "22 table WEB_MAINBOARD" "22 index IDX_WEB_MAINBOARD"
+  "23 table WEB_TOPBOARD" "23 index IDX_WEB_TOPBOARD_0"
+  "24 column BUYBILL_SUB.ITEM_UNIT" "25 column INSTORAGE_SUB.ITEM_UNIT" "26 column INSTORAGE_SUBTEMP.ITEM_UNIT"
+  "27 column INSTORAGEBK_SUB.ITEM_UNIT" "28 column INSTORAGEBK_SUBTEMP.ITEM_UNIT"
+  "29 column BUYBILL_MASTER.BILL_KIND" "30 column BUYBILL_SUB.BILL_KIND"
+  "31 filled BUYBILL_MASTER" "32 filled BUYBILL_SUB" "33 table TEMP_CUSTID"
+  "34 column CUSTOMER.PASS_WD" "35 column PROVIDER.PASS_WD" "36 column MCH_ITEM.TAX_TITLE"
+  "37 column MCH_ITEM.BUSINESS_NUM" "38 column MCH_ITEM.TAX_NUM" "39 table X_DAYACC_MASTER2"
+  "40 table X_DAYACC_SUB2" "40 index IX_DAYACC_SUB2_0" "40 index IX_DAYACC_SUB2_1"
+  "41 table BAND_ITEM" "42 table PROD_BAND" "42 index IDX_PD_BAND0"
+  "43 column INFOMATION.SHOW_YN" "44 column PUB_PARAM.INCHKUD" "45 column PUB_PARAM.SALCHKUD"
+  "46 column PROVIDER.CENTER_AMTPERS"
+)
+
+# faults_steps_done DATABASE: prints the number of the last step whose effects
+# are all there. Fails when the state is no such prefix of the run (a later
+# effect without an earlier one: work before the fault was lost) or when a
+# bill table was backfilled in part (a statement half done).
+faults_steps_done() {
+  local db=$1 catalogue=$E2E_DIR/faults-steps.catalogue fills=$E2E_DIR/faults-steps.fills
+  snapshot "$db" "$catalogue" || fail "reading the catalogue of $db failed"
+  faults_fill_state "$db" >"$fills"
+  local table rows nulls general
+  while read -r table rows nulls general; do
+    [ "$general" = 0 ] || [ "$general" = "$rows" ] ||
+      fail "$table was backfilled in part: $general of $rows rows hold the general bill kind"
+    [ $((nulls + general)) = "$rows" ] ||
+      fail "$table holds $((rows - nulls - general)) bill kinds that are neither null nor A4 40 AF EB"
+  done <"$fills"
+  local entry step kind name present done_through=46 missing=""
+  for entry in "${FAULTS_STEP_EFFECTS[@]}"; do
+    read -r step kind name <<<"$entry"
+    case $kind in
+      column) grep -q "^COLUMN $name " "$catalogue" ;;
+      table) grep -qx "TABLE $name" "$catalogue" ;;
+      index) grep -q "^INDEX $name ON " "$catalogue" ;;
+      filled) awk -v t="$name" '$1 == t && $2 > 0 && $4 == $2 { found = 1 } END { exit !found }' "$fills" ;;
+    esac && present=1 || present=0
+    if [ -z "$missing" ] && [ $present = 0 ]; then
+      missing="step $step ($kind $name)"
+      done_through=$((step - 1))
+    elif [ -n "$missing" ] && [ $present = 1 ]; then
+      fail "$db holds the effect of step $step ($kind $name) but not that of $missing"
+    fi
+  done
+  echo "$done_through"
+}
+
+# faults_expect_steps_done DATABASE N WHY: the effects end exactly after step N.
+faults_expect_steps_done() {
+  local done_through
+  done_through=$(faults_steps_done "$1") || exit 1
+  [ "$done_through" = "$2" ] || fail "$3: expected the effects of steps 1 to $2, found those of steps 1 to $done_through"
+}
+
+# faults_expect_same_database DATABASE REFERENCE WHY: the same catalogue (tables,
+# columns with types and positions, keys, indexes) and the same bill kinds.
+faults_expect_same_database() {
+  snapshot "$1" "$E2E_DIR/faults-same.actual" && snapshot "$2" "$E2E_DIR/faults-same.reference" ||
+    fail "reading the catalogues failed"
+  faults_fill_state "$1" >>"$E2E_DIR/faults-same.actual"
+  faults_fill_state "$2" >>"$E2E_DIR/faults-same.reference"
+  diff "$E2E_DIR/faults-same.reference" "$E2E_DIR/faults-same.actual" >&2 ||
+    fail "$3: $1 differs from $2 (diff above: < reference, > actual)"
+}
+
+# --- the program --------------------------------------------------------------------
+
+# The observer: a library preloaded into the program that writes one line per
+# message box as it opens (icon number, caption, text with \r, \n, \t and \\
+# escaped) to the file CORVANTIS_FAULTS_REPORT_LOG names. The program's boxes
+# can only be read this way: xdotool sees no text. It leaves the program's own
+# code untouched and forwards to the toolkit at once.
+faults_observer_source() {
+  cat <<'EOF'
+#include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+
+extern "C" int _ZN7QDialog4execEv(QDialog* dialog) {
+  using Exec = int (*)(QDialog*);
+  static const Exec toolkitExec = reinterpret_cast<Exec>(dlsym(RTLD_NEXT, "_ZN7QDialog4execEv"));
+  const char* path = std::getenv("CORVANTIS_FAULTS_REPORT_LOG");
+  if (auto* box = qobject_cast<QMessageBox*>(dialog); box && path) {
+    QString text = box->text();
+    text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\r', QStringLiteral("\\r"));
+    text.replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+    if (FILE* log = std::fopen(path, "a")) {
+      std::fprintf(log, "%d\t%s\t%s\n", static_cast<int>(box->icon()), box->windowTitle().toUtf8().constData(),
+                   text.toUtf8().constData());
+      std::fclose(log);
+    }
+  }
+  return toolkitExec(dialog);
+}
+EOF
+}
+
+# Built once per source text, beside the build's binaries.
+faults_observer() {
+  local hash dir library
+  hash=$(faults_observer_source | sha1sum | cut -c1-12)
+  dir=$CORVANTIS_BIN_DIR/../e2e-faults
+  library=$dir/libreportobserver-$hash.so
+  if [ ! -f "$library" ]; then
+    mkdir -p "$dir"
+    faults_observer_source >"$E2E_DIR/observer.cpp"
+    # shellcheck disable=SC2046
+    g++ -std=c++20 -O1 -fPIC -shared -o "$library.$$" "$E2E_DIR/observer.cpp" \
+      $(pkg-config --cflags --libs Qt6Widgets) -ldl >"$E2E_DIR/observer.log" 2>&1 ||
+      { cat "$E2E_DIR/observer.log" >&2; fail "building the message box observer failed"; }
+    mv -f "$library.$$" "$library"
+  fi
+  echo "$library"
+}
+
+FAULTS_REPORTS=$E2E_DIR/reports
+
+# faults_start_program: the program as start_program runs it, observed.
+faults_start_program() {
+  local observer
+  observer=$(faults_observer) || exit 1
+  : >"$FAULTS_REPORTS"
+  LD_PRELOAD=$observer CORVANTIS_FAULTS_REPORT_LOG=$FAULTS_REPORTS start_program
+}
+
+# faults_wait_report SECONDS: waits for the error report; sets REPORT_WINDOW,
+# REPORT_ICON (3: the stop icon), REPORT_CAPTION and REPORT_TEXT (escaped as
+# the observer writes it).
+faults_wait_report() {
+  if ! REPORT_WINDOW=$(window_named Corvantis "$1"); then
+    running && fail "no error report within $1 s"
+    wait_exit 1 || true
+    fail "the program ended with status $PROGRAM_STATUS and no error report; its output: $(cat "$E2E_DIR/program.log")"
+  fi
+  [ "$(wc -l <"$FAULTS_REPORTS")" = 1 ] || fail "expected one message box, the observer saw: $(cat "$FAULTS_REPORTS")"
+  IFS=$'\t' read -r REPORT_ICON REPORT_CAPTION REPORT_TEXT <"$FAULTS_REPORTS"
+}
+
+# faults_expect_report SECONDS TEXT: the error report comes with exactly TEXT
+# (\r and \n written as such), the stop icon and the application title.
+faults_expect_report() {
+  faults_wait_report "$1"
+  [ "$REPORT_CAPTION" = Corvantis ] || fail "the report's caption is '$REPORT_CAPTION'"
+  [ "$REPORT_ICON" = 3 ] || fail "the report shows icon $REPORT_ICON, not the stop icon"
+  [ "$REPORT_TEXT" = "$2" ] || fail "the report reads '$REPORT_TEXT', expected '$2'"
+}
+
+# faults_expect_report_matching SECONDS REGEX: as above, the text matching an
+# extended regular expression, for texts that carry numbers the server picks.
+faults_expect_report_matching() {
+  faults_wait_report "$1"
+  [ "$REPORT_CAPTION" = Corvantis ] || fail "the report's caption is '$REPORT_CAPTION'"
+  [ "$REPORT_ICON" = 3 ] || fail "the report shows icon $REPORT_ICON, not the stop icon"
+  grep -Eq -- "$2" <<<"$REPORT_TEXT" || fail "the report reads '$REPORT_TEXT', which does not match '$2'"
+}
+
+# faults_expect_clean_run SECONDS WHY: the program ends by itself with 0 and
+# showed no message box.
+faults_expect_clean_run() {
+  wait_exit "$1" || fail "$2: the program was still running after $1 s"
+  [ "$PROGRAM_STATUS" = 0 ] || fail "$2: exit status $PROGRAM_STATUS"
+  [ ! -s "$FAULTS_REPORTS" ] || fail "$2: the program showed a message box: $(cat "$FAULTS_REPORTS")"
+}
+
+# faults_answer_report: presses Enter in the report until it closes. A key
+# sent in the moment the box first maps can be lost before the box takes the
+# focus, so the key is sent again while the box is still there.
+faults_answer_report() {
+  local _
+  for _ in $(seq 1 10); do
+    answer "$REPORT_WINDOW" 2>/dev/null || true
+    for _ in $(seq 1 10); do
+      xdotool search --onlyvisible --name '^Corvantis$' 2>/dev/null | grep -qx "$REPORT_WINDOW" || return 0
+      sleep 0.1
+    done
+  done
+  fail "the error report did not close on Enter"
+}
+
+# faults_end_after_report WHY: answering the report of a failed run ends the
+# program by itself, with status 0.
+faults_end_after_report() {
+  faults_answer_report
+  wait_exit 20 || fail "$1: the program did not end after its error report was answered"
+  [ "$PROGRAM_STATUS" = 0 ] || fail "$1: exit status $PROGRAM_STATUS after the report"
+}
+
+# faults_wait_statement DATABASE TEXT: returns once the program's attachment
+# is seen executing a statement that begins with TEXT.
+faults_wait_statement() {
+  local seen _
+  for _ in $(seq 1 300); do
+    seen=$(faults_isql "$1" <<EOF
+SELECT COUNT(*) FROM MON\$STATEMENTS S JOIN MON\$ATTACHMENTS A ON A.MON\$ATTACHMENT_ID = S.MON\$ATTACHMENT_ID
+  WHERE A.MON\$REMOTE_PID = $PROGRAM_PID AND S.MON\$STATE <> 0 AND S.MON\$SQL_TEXT STARTING WITH '$2';
+EOF
+    ) || seen=0
+    [ "${seen//[[:space:]]/}" != 0 ] && return 0
+    running || fail "the program ended before it was seen executing '$2'"
+    sleep 0.1
+  done
+  fail "the program was not seen executing '$2' within 30 s"
+}
+
+# --- another attachment -------------------------------------------------------------
+
+# faults_holder_start NAME DATABASE: an isql-fb session fed through a fifo, so
+# that its transaction stays open between the statements sent to it (plain
+# ASCII only: the fifo is a pipe to isql-fb). DDL waits for an explicit COMMIT.
+faults_holder_start() {
+  local fifo=$E2E_DIR/holder-$1.fifo fd
+  mkfifo "$fifo"
+  isql-fb -q -user "$CORVANTIS_FB_USER" -password "$CORVANTIS_FB_PASSWORD" "$2" \
+    <"$fifo" >"$E2E_DIR/holder-$1.out" 2>&1 &
+  echo $! >"$E2E_DIR/holder-$1.pid"
+  # Kept open for writing, so that isql-fb never reads an end of file.
+  exec {fd}>"$fifo"
+  echo "$fd" >"$E2E_DIR/holder-$1.fd"
+  faults_on_exit faults_holder_stop "$1"
+  faults_holder_send "$1" "SET AUTODDL OFF;"
+}
+
+faults_holder_send() {  # faults_holder_send NAME SQL
+  local fd
+  fd=$(cat "$E2E_DIR/holder-$1.fd")
+  (printf '%s\n' "$2" >&"$fd") 2>/dev/null || fail "the other attachment '$1' has gone: $(cat "$E2E_DIR/holder-$1.out")"
+}
+
+# faults_holder_sync NAME: returns once the session has carried out all that was
+# sent to it, every statement of it successful.
+faults_holder_sync() {
+  local marker="SYNC$RANDOM$RANDOM" _
+  faults_holder_send "$1" "SELECT '$marker' FROM RDB\$DATABASE;"
+  for _ in $(seq 1 200); do
+    if grep -q "$marker" "$E2E_DIR/holder-$1.out"; then
+      ! grep -q "Statement failed" "$E2E_DIR/holder-$1.out" ||
+        fail "a statement of the other attachment '$1' failed: $(cat "$E2E_DIR/holder-$1.out")"
+      return 0
+    fi
+    kill -0 "$(cat "$E2E_DIR/holder-$1.pid")" 2>/dev/null ||
+      fail "the other attachment '$1' ended: $(cat "$E2E_DIR/holder-$1.out")"
+    sleep 0.1
+  done
+  fail "the other attachment '$1' did not answer: $(cat "$E2E_DIR/holder-$1.out")"
+}
+
+# faults_hold_bill NAME DATABASE TABLE BILL_ID: the session NAME changes one
+# bill of a sample bill table and keeps the change uncommitted, so that an
+# UPDATE of every row of the table waits for that row.
+faults_hold_bill() {
+  faults_holder_start "$1" "$2"
+  faults_holder_send "$1" "UPDATE $3 SET REMARK = 'held by $1' WHERE BILL_ID = '$4';"
+  faults_holder_sync "$1"
+}
+
+# faults_holder_stop NAME: ends the session; an open transaction is rolled back.
+faults_holder_stop() {
+  [ -f "$E2E_DIR/holder-$1.fd" ] || return 0
+  local fd pid _
+  fd=$(cat "$E2E_DIR/holder-$1.fd")
+  pid=$(cat "$E2E_DIR/holder-$1.pid")
+  # In a subshell: when the session has died already, the write's SIGPIPE
+  # must not end the test's shell.
+  (printf 'ROLLBACK;\nQUIT;\n' >&"$fd") 2>/dev/null || true
+  exec {fd}>&-
+  rm -f "$E2E_DIR/holder-$1.fd"
+  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+
+# --- a server of the test's own --------------------------------------------------------
+
+# faults_private_server_start VAR: starts a server like the shared one on a
+# free port of 127.0.0.1, with a folder of its own, and sets VAR to its
+# host/port; a test may stop it without disturbing anyone using the shared
+# server. Stopped and removed at exit.
+faults_private_server_start() {
+  [ "$(id -u)" = 0 ] || fail "starting a server of the test's own needs root (scripts/fb-server-start.sh)"
+  local port found=
+  for port in $(seq 3061 3099); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && continue
+    [ -e "/tmp/corvantis-fb-faults-$port" ] && continue
+    found=$port
+    break
+  done
+  [ -n "$found" ] || fail "no free port from 3061 to 3099 on 127.0.0.1 for the test's own server"
+  FAULTS_PRIVATE_HOST=127.0.0.1/$port
+  FAULTS_PRIVATE_RUNDIR=/tmp/corvantis-fb-faults-$port
+  mkdir "$FAULTS_PRIVATE_RUNDIR" || fail "$FAULTS_PRIVATE_RUNDIR is taken"
+  faults_on_exit rm -rf "$FAULTS_PRIVATE_RUNDIR"
+  faults_on_exit faults_private_server_stop
+  faults_private_server_restart
+  printf -v "$1" '%s' "$FAULTS_PRIVATE_HOST"
+}
+
+faults_private_server_restart() {
+  CORVANTIS_FB_HOST=$FAULTS_PRIVATE_HOST CORVANTIS_FB_RUNDIR=$FAULTS_PRIVATE_RUNDIR \
+    bash "$CORVANTIS_SOURCE_DIR/scripts/fb-server-start.sh" >"$E2E_DIR/private-server.out" 2>&1 ||
+    fail "the test's own server did not start on $FAULTS_PRIVATE_HOST: $(cat "$E2E_DIR/private-server.out")"
+}
+
+faults_private_server_stop() {
+  CORVANTIS_FB_HOST=$FAULTS_PRIVATE_HOST CORVANTIS_FB_RUNDIR=$FAULTS_PRIVATE_RUNDIR \
+    bash "$CORVANTIS_SOURCE_DIR/scripts/fb-server-stop.sh" >"$E2E_DIR/private-server.out" 2>&1 ||
+    fail "stopping the test's own server failed: $(cat "$E2E_DIR/private-server.out")"
+}
