@@ -96,8 +96,14 @@ start_xvfb() { xvfb_start "$E2E_DIR/xvfb.log" || fail "Xvfb did not start"; }
 trace_start() {
   TRACE_DB=$1
   local file=${1##*/}
-  printf 'database = %%[\\\\/]%s\n{\n  enabled = true\n  log_statement_prepare = true\n  log_errors = true\n  time_threshold = 0\n  max_sql_length = 65535\n}\n' \
-    "$file" >"$E2E_DIR/trace.conf"
+  local settings=(enabled true log_statement_prepare true log_errors true time_threshold 0 max_sql_length 65535)
+  # Firebird 2.5 reads its trace settings as tagged sections of "name value"
+  # lines; later versions as braced blocks of "name = value" lines.
+  if [ "$CORVANTIS_FB_VERSION" = 2.5 ]; then
+    { printf '<database %%[\\\\/]%s>\n' "$file"; printf '  %s %s\n' "${settings[@]}"; printf '</database>\n'; }
+  else
+    { printf 'database = %%[\\\\/]%s\n{\n' "$file"; printf '  %s = %s\n' "${settings[@]}"; printf '}\n'; }
+  fi >"$E2E_DIR/trace.conf"
   # There before the session's output: on a busy machine the background job
   # may not have opened it yet when it is first read below.
   : >"$E2E_DIR/trace.out"
