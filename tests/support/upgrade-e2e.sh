@@ -73,12 +73,13 @@ snapshot() {  # snapshot DATABASE FILE
 }
 
 # write_marks DATABASE FILE: the snapshot plus what changes when a table is
-# altered (its format) or a row rewritten (its record version).
+# altered (its format) or a row rewritten (its record version; Firebird 2.5
+# shows no record version, there the server's trace of the run has to do).
 write_marks() {
   snapshot "$1" "$2"
   local sql="SELECT TRIM(RDB\$RELATION_NAME) || ' format ' || RDB\$FORMAT FROM RDB\$RELATIONS WHERE RDB\$SYSTEM_FLAG = 0 ORDER BY 1;"
   local t
-  for t in ORDER_MASTER ORDER_SUB SAL_MASTER SAL_SUB SALBK_MASTER SALBK_SUB BUYBILL_MASTER BUYBILL_SUB; do
+  [ "$CORVANTIS_FB_VERSION" = 2.5 ] || for t in ORDER_MASTER ORDER_SUB SAL_MASTER SAL_SUB SALBK_MASTER SALBK_SUB BUYBILL_MASTER BUYBILL_SUB; do
     sql+=$'\n'"SELECT '$t version ' || MAX(RDB\$RECORD_VERSION) FROM $t;"
   done
   isql_run "$1" "$sql" >>"$2"
