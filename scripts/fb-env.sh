@@ -53,12 +53,8 @@ FB_IPC_NAME="CORVANTIS_$CORVANTIS_FB_PORT"
 FB_PID_FILE="$CORVANTIS_FB_RUNDIR/firebird.pid"
 FB_OUTPUT_FILE="$CORVANTIS_FB_RUNDIR/firebird.out"
 
-# The embedded engine of every isql-fb, gfix and test program the scripts run
-# as root keeps to a lock folder of the suite's own too. A process that opens
-# a database file in place, outside any server, must share its lock folder
-# with every other one opening that file, hence one folder for all of them.
-export FIREBIRD_LOCK="${CORVANTIS_EMBEDDED_LOCK:-/tmp/corvantis-fb-embedded}"
-mkdir -p "$FIREBIRD_LOCK" 2>/dev/null || true
+# shellcheck source=lib/embedded-lock.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib/embedded-lock.sh"
 
 # Where each server's programs and files come from: Debian's packages for 3.0,
 # an unpacked release tree for the others.
