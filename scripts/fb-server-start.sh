@@ -37,9 +37,10 @@ if [ "$CORVANTIS_FB_VERSION" != 3.0 ]; then
 fi
 
 # The answer check also proves the password: the services manager refuses a
-# wrong one.
+# wrong one. Bounded: a server that hangs (seen once with 2.5, all its threads
+# waiting) must fail the start, not hang it.
 server_answers() {
-  fbsvcmgr "$CORVANTIS_FB_HOST:service_mgr" user "$CORVANTIS_FB_USER" password "$CORVANTIS_FB_PASSWORD" \
+  timeout 20 fbsvcmgr "$CORVANTIS_FB_HOST:service_mgr" user "$CORVANTIS_FB_USER" password "$CORVANTIS_FB_PASSWORD" \
     info_server_version >/dev/null 2>&1
 }
 
@@ -172,8 +173,13 @@ fi
   tail -n 20 "$FB_LOG_FILE" 2>/dev/null || true
   cat "$CORVANTIS_FB_RUNDIR/password.out" 2>/dev/null || true
 } >&2
+# A server that hangs ignores SIGTERM as well.
 for p in $pid $starter; do
-  fb_is_server_process "$p" && kill -TERM "$p"
+  if fb_is_server_process "$p"; then
+    kill -TERM "$p"
+    sleep 2
+    ! fb_is_server_process "$p" || kill -KILL "$p"
+  fi
 done
 rm -f "$FB_PID_FILE"
 exit 1

@@ -24,19 +24,21 @@ fb_recorded_server_pid() {
 
 fb_port_taken() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
-# fb_listening_pid PORT: the process holding the listening TCP socket of PORT,
-# read from /proc (no tool that a fresh machine may lack).
+# fb_listening_pid PORT: the server process (of this version's binary) that
+# holds the listening TCP socket of PORT, read from /proc (no tool that a
+# fresh machine may lack).
 fb_listening_pid() {
-  local hex inode fd
+  local hex inode exe pid
   hex=$(printf '%04X' "$1")
   # Local address field "ADDR:PORT", state 0A (listening); the inode is field 10.
   inode=$(awk -v port="$hex" 'NR > 1 && $4 == "0A" && substr($2, length($2) - 3) == port { print $10; exit }' \
     /proc/net/tcp /proc/net/tcp6 2>/dev/null)
   [ -n "$inode" ] || return 1
-  for fd in /proc/[0-9]*/fd/*; do
-    if [ "$(readlink "$fd" 2>/dev/null)" = "socket:[$inode]" ]; then
-      fd=${fd#/proc/}
-      echo "${fd%%/*}"
+  exe=$(readlink -f "$FB_SERVER_BINARY")
+  for pid in /proc/[0-9]*; do
+    [ "$(readlink "$pid/exe" 2>/dev/null)" = "$exe" ] || continue
+    if find "$pid/fd" -lname "socket:\[$inode\]" 2>/dev/null | grep -q .; then
+      echo "${pid#/proc/}"
       return 0
     fi
   done
