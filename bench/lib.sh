@@ -11,7 +11,39 @@ bench_build() {  # bench_build TARGET...
   ninja -C "$bench_root/build" -j2 "$@" >/dev/null
 }
 
-bench_server() { bash "$bench_root/scripts/fb-server-start.sh" >/dev/null; }
+# bench_on_exit COMMAND...: run at the script's exit, the last registered
+# first, whether the script ends well or not. The benchmarks register what
+# they start here instead of setting an EXIT trap of their own, which would
+# replace the steps registered before it.
+bench_exit_steps=()
+bench_on_exit() { bench_exit_steps+=("$(printf '%q ' "$@")"); }
+bench_exit() {
+  local i
+  for ((i = ${#bench_exit_steps[@]} - 1; i >= 0; --i)); do
+    eval "${bench_exit_steps[i]}" || true
+  done
+}
+trap bench_exit EXIT
+
+# bench_server: the test server for the benchmark. One that runs already (the
+# test run's, or the one bench/run.sh started for all its benchmarks) is used
+# and left running; one started here is stopped at the script's exit, by the
+# PID it was started with.
+bench_server() {
+  local said pid
+  said=$(bash "$bench_root/scripts/fb-server-start.sh") || { printf '%s\n' "$said" >&2; return 1; }
+  [[ $said == *"already running"* ]] && return 0
+  pid=$(cat "$FB_PID_FILE" 2>/dev/null) || true
+  [[ $pid =~ ^[0-9]+$ ]] || { echo "bench: the server started, but $FB_PID_FILE names no PID" >&2; return 1; }
+  bench_on_exit bench_server_stop "$pid"
+}
+
+# bench_server_stop PID: stops the server started with that PID, through
+# scripts/fb-server-stop.sh, only while the PID file still names it.
+bench_server_stop() {
+  [ "$(cat "$FB_PID_FILE" 2>/dev/null)" = "$1" ] || return 0
+  bash "$bench_root/scripts/fb-server-stop.sh" >/dev/null
+}
 
 bench_sample() {  # bench_sample ROWS FILE: a sample database on the server
   rm -f "$2"
@@ -43,7 +75,9 @@ bench_scratch() {
   work=$(mktemp -d)
   original=$CORVANTIS_FB_DATADIR/bench_$1_original.fdb
   copy=$CORVANTIS_FB_DATADIR/bench_$1_copy.fdb
-  trap 'rm -rf "$work"; rm -f "$original" "$copy"; xvfb_stop' EXIT
+  bench_on_exit rm -rf "$work"
+  bench_on_exit rm -f "$original" "$copy"
+  bench_on_exit xvfb_stop
   [ -n "${DISPLAY:-}" ] || xvfb_start /dev/null
 }
 

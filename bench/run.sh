@@ -7,10 +7,15 @@
 #                                  (default 10000 100000 1000000)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+source "$here/lib.sh"
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+bench_on_exit rm -f "$log"
+# One server for every benchmark below: each finds it running and leaves it
+# alone; it is stopped here at the end when this script started it.
+bench_server
 
 rows_table=()
 row() { rows_table+=("$(printf '| %-58s | %-44s | %7s |' "$1" "$2" "$3")"); }

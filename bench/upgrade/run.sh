@@ -31,7 +31,7 @@ original=$data/bench_upgrade_original.fdb
 program_db=$data/bench_upgrade_program.fdb
 isql_db=$data/bench_upgrade_isql.fdb
 cleanup() { rm -rf "$work"; rm -f "$original" "$program_db" "$isql_db"; }
-trap cleanup EXIT
+bench_on_exit cleanup
 
 echo "making the sample database ($rows rows per table)..."
 bench_sample "$rows" "$original"

@@ -36,7 +36,7 @@ windows_db=$CORVANTIS_FB_DATADIR/bench_windows_windows.fdb
 # shellcheck source=../../scripts/wine-prefix.sh
 source "$bench_root/scripts/wine-prefix.sh"
 cleanup() { wine_prefix_stop; rm -rf "$work"; rm -f "$original" "$linux_db" "$windows_db"; }
-trap cleanup EXIT
+bench_on_exit cleanup
 mkdir -p "$work/wine"
 wine_prefix_start "$work/wine" >/dev/null
 
