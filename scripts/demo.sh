@@ -26,6 +26,8 @@ cmake --preset default -B "$build" >/dev/null
 ninja -C "$build" -j2 Corvantis dbvfb >/dev/null
 bin=$build/bin
 
+# shellcheck source=lib/embedded-lock.sh
+source scripts/lib/embedded-lock.sh
 echo "== making the sample database"
 rm -rf "$demo"
 mkdir -p "$demo"

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Starts a Firebird 3 server for the tests and the benchmarks, bound to
-# 127.0.0.1 on the port of CORVANTIS_FB_HOST (default 3051).
+# Starts a Firebird server for the tests and the benchmarks, bound to
+# 127.0.0.1 on the port of CORVANTIS_FB_HOST: Debian's 3.0 by default, or with
+# CORVANTIS_FB_VERSION=2.5 or 5.0 Firebird's release tree of that version
+# (unpacked once per machine by scripts/fb-release-tree.sh). Ports, folders and
+# their defaults: scripts/fb-env.sh.
 #
 # The server runs from a private root folder (CORVANTIS_FB_RUNDIR) that mirrors
-# the system's one except for firebird.conf, and it keeps its users in a
-# private copy of the security database. The system's configuration and its
-# SYSDBA password stay untouched, and a system server on 3050 may run beside it.
+# its installation except for firebird.conf and the security database, which
+# are its own, and it keeps its locks in a folder of its own. Nothing of the
+# system's Firebird is changed or shared, and a system server on 3050 runs
+# beside it undisturbed.
 #
 # Idempotent: a server this script started and that still answers is left
 # running. Runs as root (it installs missing packages and switches to the
@@ -16,6 +20,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=fb-env.sh
 source "$here/fb-env.sh"
+# shellcheck source=lib/fb-process.sh
+source "$here/lib/fb-process.sh"
 
 fail() {
   echo "fb-server-start: $*" >&2
@@ -26,25 +32,19 @@ fail() {
 [[ "$CORVANTIS_FB_PORT" =~ ^[0-9]+$ ]] || fail "CORVANTIS_FB_HOST '$CORVANTIS_FB_HOST' names no numeric port"
 
 "$here/install-deps.sh"
+if [ "$CORVANTIS_FB_VERSION" != 3.0 ]; then
+  "$here/fb-release-tree.sh" "$FB_TREE_VERSION" >/dev/null || fail "Firebird $FB_TREE_VERSION's tree is not to be had"
+fi
 
 # The answer check also proves the password: the services manager refuses a
-# wrong one.
+# wrong one. Bounded: a server that hangs (seen once with 2.5, all its threads
+# waiting) must fail the start, not hang it.
 server_answers() {
-  fbsvcmgr "$CORVANTIS_FB_HOST:service_mgr" user "$CORVANTIS_FB_USER" password "$CORVANTIS_FB_PASSWORD" \
+  timeout 20 fbsvcmgr "$CORVANTIS_FB_HOST:service_mgr" user "$CORVANTIS_FB_USER" password "$CORVANTIS_FB_PASSWORD" \
     info_server_version >/dev/null 2>&1
 }
 
-# The PID file names our server only while that process is the server binary.
-recorded_server_pid() {
-  [ -f "$FB_PID_FILE" ] || return 1
-  local pid
-  pid="$(cat "$FB_PID_FILE")"
-  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-  [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$FB_SERVER_BINARY" ] || return 1
-  echo "$pid"
-}
-
-if pid="$(recorded_server_pid)"; then
+if pid="$(fb_recorded_server_pid)"; then
   if server_answers; then
     echo "fb-server-start: already running (pid $pid) on $CORVANTIS_FB_HOST"
     exit 0
@@ -53,21 +53,24 @@ if pid="$(recorded_server_pid)"; then
 fi
 rm -f "$FB_PID_FILE"
 
-[ -x "$FB_SERVER_BINARY" ] || fail "$FB_SERVER_BINARY is missing after installing the packages"
+[ -x "$FB_SERVER_BINARY" ] || fail "$FB_SERVER_BINARY is missing"
 [ -d "$FB_SYSTEM_ROOT" ] || fail "the server's root folder $FB_SYSTEM_ROOT is missing"
 [ -f "$FB_SECURITY_DATABASE" ] || fail "the security database $FB_SECURITY_DATABASE is missing"
-if (exec 3<>"/dev/tcp/127.0.0.1/$CORVANTIS_FB_PORT") 2>/dev/null; then
+if fb_port_taken "$CORVANTIS_FB_PORT"; then
   fail "port $CORVANTIS_FB_PORT on 127.0.0.1 is taken by another process; set CORVANTIS_FB_HOST to 127.0.0.1/<free port>"
 fi
 
-# Private root: links to everything of the system's root but firebird.conf,
-# which is the system's with our address, port and security database.
+# Private root: links to everything of the installation's root but
+# firebird.conf and the security database, which are the server's own. The
+# root belongs to the server's user: the release trees' servers write their
+# log there.
+security_name="$(basename "$FB_SECURITY_DATABASE")"
+security_copy="$CORVANTIS_FB_RUNDIR/$security_name"
 mkdir -p "$CORVANTIS_FB_RUNDIR"
-chmod 0755 "$CORVANTIS_FB_RUNDIR"
 for entry in "$FB_SYSTEM_ROOT"/*; do
   name="$(basename "$entry")"
   case "$name" in
-    firebird.conf | intl) continue ;;
+    firebird.conf | intl | "$security_name" | firebird.log | lock | tmp) continue ;;
   esac
   ln -sfn "$entry" "$CORVANTIS_FB_RUNDIR/$name"
 done
@@ -76,72 +79,107 @@ done
 # WIN1252 is not defined") although the module loads.
 rm -rf "$CORVANTIS_FB_RUNDIR/intl"
 cp -rL "$FB_SYSTEM_ROOT/intl" "$CORVANTIS_FB_RUNDIR/intl"
-security_copy="$CORVANTIS_FB_RUNDIR/security3.fdb"
 {
-  grep -v -E '^[[:space:]]*(RemoteBindAddress|RemoteServicePort|RemoteServiceName|SecurityDatabase)[[:space:]]*=' \
+  grep -v -E '^[[:space:]]*(RemoteBindAddress|RemoteServicePort|RemoteServiceName|SecurityDatabase|IpcName)[[:space:]]*=' \
     "$FB_SYSTEM_ROOT/firebird.conf" || true
   echo "RemoteBindAddress = 127.0.0.1"
   echo "RemoteServicePort = $CORVANTIS_FB_PORT"
-  echo "SecurityDatabase = $security_copy"
+  # The local protocol's name (Windows' XNET): no two servers share one.
+  echo "IpcName = $FB_IPC_NAME"
+  # 2.5 keeps its users in the root's security2.fdb and knows no such line.
+  [ "$CORVANTIS_FB_VERSION" = 2.5 ] || echo "SecurityDatabase = $security_copy"
 } >"$CORVANTIS_FB_RUNDIR/firebird.conf"
 chmod 0644 "$CORVANTIS_FB_RUNDIR/firebird.conf"
 
 if [ ! -f "$security_copy" ]; then
   cp "$FB_SECURITY_DATABASE" "$security_copy"
 fi
-chown firebird:firebird "$security_copy"
+chown firebird:firebird "$CORVANTIS_FB_RUNDIR" "$security_copy"
+chmod 0755 "$CORVANTIS_FB_RUNDIR"
 chmod 0660 "$security_copy"
 
-# The lock folder must belong to the server's user; the embedded engine of a
-# root process would otherwise create it for root alone.
-mkdir -p "$FB_LOCK_DIR"
-chown firebird:firebird "$FB_LOCK_DIR"
-chmod 0770 "$FB_LOCK_DIR"
+# The lock and temporary folders are the server's alone and belong to its user.
+for dir in "$FB_LOCK_DIR" "$CORVANTIS_FB_RUNDIR/tmp" "$CORVANTIS_FB_DATADIR"; do
+  mkdir -p "$dir"
+  chown firebird:firebird "$dir"
+  chmod 0770 "$dir"
+done
 
-mkdir -p "$CORVANTIS_FB_DATADIR"
-chown firebird:firebird "$CORVANTIS_FB_DATADIR"
-chmod 0770 "$CORVANTIS_FB_DATADIR"
+# Everything below runs with the server's root, lock folder and (for the
+# release trees) libraries.
+fb_server_env=(FIREBIRD="$CORVANTIS_FB_RUNDIR" FIREBIRD_LOCK="$FB_LOCK_DIR" FIREBIRD_TMP="$CORVANTIS_FB_RUNDIR/tmp")
+[ "$CORVANTIS_FB_VERSION" = 3.0 ] || fb_server_env+=(LD_LIBRARY_PATH="$FB_SYSTEM_ROOT/lib")
 
-# The password is set with the embedded engine, which needs none. The script
-# goes through a file because the statement must not appear in a process list.
+# The password is set with the embedded engine, which needs none, on the
+# server's own security database; 2.5's tree has no embedded engine, so its
+# password is changed through the running server below. The script goes
+# through a file because the statement must not appear in a process list.
 password_sql="$(mktemp)"
 trap 'rm -f "$password_sql"' EXIT
 escaped_password="${CORVANTIS_FB_PASSWORD//\'/\'\'}"
-printf "create or alter user %s password '%s' using plugin Srp;\ncommit;\n" \
-  "$CORVANTIS_FB_USER" "$escaped_password" >"$password_sql"
-if ! FIREBIRD="$CORVANTIS_FB_RUNDIR" isql-fb -q -user "$CORVANTIS_FB_USER" -i "$password_sql" "$security_copy" \
-  >"$CORVANTIS_FB_RUNDIR/password.out" 2>&1; then
-  cat "$CORVANTIS_FB_RUNDIR/password.out" >&2
-  fail "could not set the password of $CORVANTIS_FB_USER in $security_copy"
-fi
+case "$CORVANTIS_FB_VERSION" in
+  3.0 | 5.0)
+    isql=isql-fb
+    [ "$CORVANTIS_FB_VERSION" = 3.0 ] || isql="$FB_SYSTEM_ROOT/bin/isql"
+    printf "create or alter user %s password '%s' using plugin Srp;\ncommit;\n" \
+      "$CORVANTIS_FB_USER" "$escaped_password" >"$password_sql"
+    if ! env "${fb_server_env[@]}" "$isql" -q -user "$CORVANTIS_FB_USER" -i "$password_sql" "$security_copy" \
+      >"$CORVANTIS_FB_RUNDIR/password.out" 2>&1; then
+      cat "$CORVANTIS_FB_RUNDIR/password.out" >&2
+      fail "could not set the password of $CORVANTIS_FB_USER in $security_copy"
+    fi
+    chown firebird:firebird "$security_copy"
+    ;;
+esac
 
 # Started directly as the firebird user (no init system, no guard process), in a
 # session of its own so that it outlives the caller's terminal and job.
-FIREBIRD="$CORVANTIS_FB_RUNDIR" setsid setpriv --reuid=firebird --regid=firebird --init-groups \
+env "${fb_server_env[@]}" setsid setpriv --reuid=firebird --regid=firebird --init-groups \
   "$FB_SERVER_BINARY" </dev/null >"$FB_OUTPUT_FILE" 2>&1 &
-pid=$!
-echo "$pid" >"$FB_PID_FILE"
+starter=$!
 
-for _ in $(seq 1 100); do
-  if ! kill -0 "$pid" 2>/dev/null; then
-    break
-  fi
-  if server_answers; then
-    echo "fb-server-start: running (pid $pid) on $CORVANTIS_FB_HOST, databases in $CORVANTIS_FB_DATADIR"
-    exit 0
-  fi
+# 2.5's server leaves the process that started it, so the server is the
+# process listening on the port, checked to be the server's binary.
+pid=
+for _ in $(seq 1 150); do
+  pid="$(fb_listening_pid "$CORVANTIS_FB_PORT")" && fb_is_server_process "$pid" && break
+  pid=
   sleep 0.2
 done
+
+if [ -n "$pid" ] && [ "$CORVANTIS_FB_VERSION" = 2.5 ] && [ "$CORVANTIS_FB_PASSWORD" != masterkey ]; then
+  # The tree's security database comes with the password masterkey.
+  printf "alter user %s password '%s';\ncommit;\n" "$CORVANTIS_FB_USER" "$escaped_password" >"$password_sql"
+  isql-fb -q -user "$CORVANTIS_FB_USER" -password masterkey -i "$password_sql" \
+    "$CORVANTIS_FB_HOST:$security_copy" >"$CORVANTIS_FB_RUNDIR/password.out" 2>&1 || true
+fi
+
+if [ -n "$pid" ]; then
+  echo "$pid" >"$FB_PID_FILE"
+  for _ in $(seq 1 100); do
+    if server_answers; then
+      echo "fb-server-start: Firebird $CORVANTIS_FB_VERSION running (pid $pid) on $CORVANTIS_FB_HOST, databases in $CORVANTIS_FB_DATADIR"
+      exit 0
+    fi
+    sleep 0.2
+  done
+fi
 
 {
   echo "fb-server-start: the server did not come up on $CORVANTIS_FB_HOST"
   echo "--- server output ($FB_OUTPUT_FILE):"
   cat "$FB_OUTPUT_FILE"
   echo "--- end of the server log:"
-  tail -n 20 /var/log/firebird/firebird3.0.log 2>/dev/null || true
+  tail -n 20 "$FB_LOG_FILE" 2>/dev/null || true
+  cat "$CORVANTIS_FB_RUNDIR/password.out" 2>/dev/null || true
 } >&2
-if kill -0 "$pid" 2>/dev/null; then
-  kill -TERM "$pid"
-fi
+# A server that hangs ignores SIGTERM as well.
+for p in $pid $starter; do
+  if fb_is_server_process "$p"; then
+    kill -TERM "$p"
+    sleep 2
+    ! fb_is_server_process "$p" || kill -KILL "$p"
+  fi
+done
 rm -f "$FB_PID_FILE"
 exit 1

@@ -8,6 +8,7 @@ set -euo pipefail
 
 linux_packages=(
   build-essential cmake ninja-build pkg-config
+  xz-utils                     # unpacks the Firebird release trees of the cross-version tests
   qt6-base-dev
   firebird-dev libfbclient2
   firebird3.0-server firebird3.0-utils

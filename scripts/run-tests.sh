@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The whole test suite: installs what is missing, builds, starts the Firebird
-# server on 127.0.0.1, runs every tier (then the sanitizer build, the Windows
-# build with its tiers under Wine, the packages' tests, and the fuzzers), and
-# stops the server again, also when tests fail. Every build here treats
+# servers on 127.0.0.1 (Debian's 3.0, and 2.5 and 5.0 for the cross-version
+# tier; CORVANTIS_SKIP_SERVERS=1 leaves those two out), runs every tier (then
+# the sanitizer build, the Windows build with its tiers under Wine, the
+# packages' tests, and the fuzzers), and stops the servers again, also when tests fail. Every build here treats
 # warnings as errors, except the packages' (a packager's build).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 bash scripts/install-deps.sh || { echo "installing dependencies failed"; exit 1; }
+# The default server's settings, and the embedded engine's lock folder of the
+# suite's own (FIREBIRD_LOCK), for every test process started below.
+source scripts/fb-env.sh
 
 build() {  # build PRESET DIR (CMakePresets.json)
   cmake --preset "$1" >/dev/null && ninja -C "$2" -j2
@@ -16,13 +20,28 @@ build() {  # build PRESET DIR (CMakePresets.json)
 
 build dev build || { echo "build failed"; exit 1; }
 
-bash scripts/fb-server-start.sh || { echo "the Firebird test server did not start"; exit 1; }
-trap 'bash "$root/scripts/fb-server-stop.sh"' EXIT
+# Debian's 3.0 serves every tier; 2.5 and 5.0, from Firebird's release trees,
+# serve the cross-version tier (label "servers").
+server_versions=(3.0 2.5 5.0)
+[ "${CORVANTIS_SKIP_SERVERS:-0}" != 1 ] || server_versions=(3.0)
+stop_servers() {
+  local version
+  for version in "${server_versions[@]}"; do
+    CORVANTIS_FB_VERSION=$version bash "$root/scripts/fb-server-stop.sh"
+  done
+}
+trap stop_servers EXIT
+for version in "${server_versions[@]}"; do
+  CORVANTIS_FB_VERSION=$version bash scripts/fb-server-start.sh ||
+    { echo "the Firebird $version test server did not start"; exit 1; }
+done
+skipped_labels=()
+[ "${CORVANTIS_SKIP_SERVERS:-0}" != 1 ] || skipped_labels=(-LE servers)
 
 failed=0
 
-echo "== tests (unit, contract, window, integration, e2e)"
-ctest --test-dir build --output-on-failure --timeout 300 -j1 || failed=1
+echo "== tests (unit, contract, window, integration, e2e, and the cross-version tier: servers)"
+ctest --test-dir build --output-on-failure --timeout 300 -j1 "${skipped_labels[@]}" || failed=1
 
 if [ "${CORVANTIS_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

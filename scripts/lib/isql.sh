@@ -3,6 +3,8 @@
 # CORVANTIS_FB_PASSWORD (masterkey). The statements always come from a file:
 # isql-fb drops bytes above 0x7F that come through a pipe.
 # shellcheck shell=bash
+# shellcheck source=embedded-lock.sh
+source "$(dirname "${BASH_SOURCE[0]}")/embedded-lock.sh"
 
 # isql_output DATABASE FILE [OPTION...]: everything isql-fb prints for the
 # file's statements, its errors among it, without blank lines or trailing

@@ -41,9 +41,11 @@ class DriverLostAttachment : public ServerDatabaseTest {
   }
 
   // Ends the driver's attachment from outside, as an administrator would.
+  // Firebird 2.5 lists no attachments of its own there, nor the flag for them.
   void endOtherAttachments() {
     const CommandOutput killed = runIsql(
-        "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0;\n",
+        std::string("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION") +
+            (serverVersion() >= 30 ? " AND MON$SYSTEM_FLAG = 0;\n" : ";\n"),
         databaseAddress());
     ASSERT_EQ(killed.exitCode, 0) << killed.text;
   }
@@ -79,13 +81,17 @@ TEST_F(DriverLostAttachment, AfterTheServerEndedTheAttachmentNothingMoreIsSent) 
 
   proxy.Arm();
   dbv::ISQLCursor* cursor = nullptr;
-  ExpectKeptLoss(command, [&] { return command->execute(&cursor); }, dbv::status::SqlError, "connection shutdown",
-                 "the loss itself");
+  const dbv::SQLResult failed = command->execute(&cursor);
+  // "connection shutdown"; Firebird 4 and later add the reason after it.
+  const std::string kept = errorTextOf(command);
+  EXPECT_EQ(dbv::statusOf(failed), dbv::status::SqlError);
+  EXPECT_TRUE(dbv::connectionLost(failed)) << kept;
+  EXPECT_EQ(kept.rfind("connection shutdown", 0), 0u) << kept;
   ASSERT_TRUE(proxy.Deaf());
   dbv::ISQLCommand* later = nullptr;
   ASSERT_EQ(connection->getSQLCommand(&later), dbv::kSuccess);
   ExpectKeptLoss(later, [&] { return later->prepare("SELECT 1 FROM RDB$DATABASE", 0); }, dbv::status::SqlError,
-                 "connection shutdown", "a later statement");
+                 kept, "a later statement");
   later->release();
   command->release();
   EXPECT_EQ(connection->disconnect(), dbv::kSuccess);

@@ -53,7 +53,15 @@ class DriverTriggers : public ServerDatabaseTest {
     if (HasFatalFailure() || IsSkipped() || madeTriggers()) return;
     // As a shop's database may have them: every attachment, transaction and
     // schema change leaves a row; EXTERNAL_T's changes also go to a server
-    // that is not there.
+    // that is not there. Firebird 2.5 has no DDL triggers.
+    const std::string ddlTrigger =
+        "CREATE OR ALTER TRIGGER DDL_DONE AFTER ANY DDL STATEMENT AS\n"
+        "BEGIN\n"
+        "  INSERT INTO DDL_LOG VALUES (1);\n"
+        "  IF (RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME') = 'EXTERNAL_T') THEN\n"
+        "    EXECUTE STATEMENT 'INSERT INTO DDL_LOG VALUES (2)'\n"
+        "      ON EXTERNAL '127.0.0.1/1:/nowhere.fdb' AS USER 'SYSDBA' PASSWORD 'none';\n"
+        "END^\n";
     const CommandOutput made = runIsql(
         "CREATE TABLE TX_LOG (N INTEGER);\n"
         "CREATE TABLE CONNECT_LOG (N INTEGER);\n"
@@ -70,13 +78,7 @@ class DriverTriggers : public ServerDatabaseTest {
         "BEGIN\n"
         "  INSERT INTO CONNECT_LOG VALUES (1);\n"
         "END^\n"
-        "CREATE OR ALTER TRIGGER DDL_DONE AFTER ANY DDL STATEMENT AS\n"
-        "BEGIN\n"
-        "  INSERT INTO DDL_LOG VALUES (1);\n"
-        "  IF (RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME') = 'EXTERNAL_T') THEN\n"
-        "    EXECUTE STATEMENT 'INSERT INTO DDL_LOG VALUES (2)'\n"
-        "      ON EXTERNAL '127.0.0.1/1:/nowhere.fdb' AS USER 'SYSDBA' PASSWORD 'none';\n"
-        "END^\n"
+        + (serverVersion() >= 30 ? ddlTrigger : std::string()) +
         "SET TERM ;^\n"
         "COMMIT;\n",
         databaseAddress());
@@ -138,6 +140,7 @@ TEST_F(DriverTriggers, WhereReadOnlyTransactionsAreRefusedEverythingRunsReadWrit
 // refused, neither as a difference of shape nor as a loss of this attachment,
 // which goes on.
 TEST_F(DriverTriggers, AFailureOfAnExternalStatementInATriggerIsNoLossOfTheAttachment) {
+  if (serverVersion() < 30) GTEST_SKIP() << "Firebird 2.5 has no DDL triggers";
   DriverConnection connection;
   connectTo(connection);
   const StatementOutcome refused = execute(connection.get(), "ALTER TABLE EXTERNAL_T ADD B INTEGER");

@@ -208,12 +208,13 @@ TEST_F(UpgradeRun, BackfillStoresTheBig5BytesAndLeavesRowsThatHadABillKind) {
 }
 
 // Record versions change when a row is rewritten, the format of a table when
-// it is altered: both stay as they were when nothing was written.
+// it is altered: both stay as they were when nothing was written. Firebird 2.5
+// shows no record version; there the formats and the rows must do.
 std::string WriteMarks(const SampleDatabase& database) {
   std::string sql =
       "SELECT TRIM(RDB$RELATION_NAME) || ' format ' || RDB$FORMAT FROM RDB$RELATIONS "
       "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1;\n";
-  for (const char* table : kBillKindTables) {
+  if (corvantis::test::serverVersion() >= 30) for (const char* table : kBillKindTables) {
     sql += "SELECT '" + std::string(table) + " version ' || MAX(RDB$RECORD_VERSION) FROM " + table + ";\n";
   }
   return database.Snapshot() + database.Isql(sql);
@@ -223,7 +224,8 @@ TEST_F(UpgradeRun, SecondRunCreatesAltersAndRewritesNothing) {
   SampleDatabase database("upgrade_again", "full");
   RunUpgrade(database);
   const std::string afterFirst = WriteMarks(database);
-  ASSERT_NE(afterFirst.find("SAL_MASTER version "), std::string::npos) << afterFirst;
+  ASSERT_NE(afterFirst.find(corvantis::test::serverVersion() >= 30 ? "SAL_MASTER version " : "SAL_MASTER format "), std::string::npos)
+      << afterFirst;
   RunUpgrade(database);
   EXPECT_EQ(WriteMarks(database), afterFirst);
 }

@@ -91,6 +91,22 @@ inline bool serverIsUp() {
              .exitCode == 0;
 }
 
+// The server's major and minor version, from its own answer ("LI-V2.5.9.27139
+// Firebird 2.5" gives 25), so that a case a server cannot have is skipped by
+// what the server is, not by what the environment says it should be. 0 when
+// it does not answer.
+inline int serverVersion() {
+  static const int version = [] {
+    const FirebirdServer& server = firebirdServer();
+    const std::string text =
+        runWithCredentials("fbsvcmgr " + shellQuoted(server.host + ":service_mgr") + " info_server_version").text;
+    const std::size_t at = text.find("-V");
+    if (at == std::string::npos || at + 4 >= text.size()) return 0;
+    return (text[at + 2] - '0') * 10 + (text[at + 4] - '0');
+  }();
+  return version;
+}
+
 // Runs an isql-fb script file; with a database, isql-fb connects to it first.
 inline CommandOutput runIsqlFile(const std::filesystem::path& script, const std::string& database = "") {
   std::string command = "isql-fb -q -b -i " + shellQuoted(script.string());

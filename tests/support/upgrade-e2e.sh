@@ -73,12 +73,13 @@ snapshot() {  # snapshot DATABASE FILE
 }
 
 # write_marks DATABASE FILE: the snapshot plus what changes when a table is
-# altered (its format) or a row rewritten (its record version).
+# altered (its format) or a row rewritten (its record version; Firebird 2.5
+# shows no record version, there the server's trace of the run has to do).
 write_marks() {
   snapshot "$1" "$2"
   local sql="SELECT TRIM(RDB\$RELATION_NAME) || ' format ' || RDB\$FORMAT FROM RDB\$RELATIONS WHERE RDB\$SYSTEM_FLAG = 0 ORDER BY 1;"
   local t
-  for t in ORDER_MASTER ORDER_SUB SAL_MASTER SAL_SUB SALBK_MASTER SALBK_SUB BUYBILL_MASTER BUYBILL_SUB; do
+  [ "$CORVANTIS_FB_VERSION" = 2.5 ] || for t in ORDER_MASTER ORDER_SUB SAL_MASTER SAL_SUB SALBK_MASTER SALBK_SUB BUYBILL_MASTER BUYBILL_SUB; do
     sql+=$'\n'"SELECT '$t version ' || MAX(RDB\$RECORD_VERSION) FROM $t;"
   done
   isql_run "$1" "$sql" >>"$2"
@@ -96,8 +97,14 @@ start_xvfb() { xvfb_start "$E2E_DIR/xvfb.log" || fail "Xvfb did not start"; }
 trace_start() {
   TRACE_DB=$1
   local file=${1##*/}
-  printf 'database = %%[\\\\/]%s\n{\n  enabled = true\n  log_statement_prepare = true\n  log_errors = true\n  time_threshold = 0\n  max_sql_length = 65535\n}\n' \
-    "$file" >"$E2E_DIR/trace.conf"
+  local settings=(enabled true log_statement_prepare true log_errors true time_threshold 0 max_sql_length 65535)
+  # Firebird 2.5 reads its trace settings as tagged sections of "name value"
+  # lines; later versions as braced blocks of "name = value" lines.
+  if [ "$CORVANTIS_FB_VERSION" = 2.5 ]; then
+    { printf '<database %%[\\\\/]%s>\n' "$file"; printf '  %s %s\n' "${settings[@]}"; printf '</database>\n'; }
+  else
+    { printf 'database = %%[\\\\/]%s\n{\n' "$file"; printf '  %s = %s\n' "${settings[@]}"; printf '}\n'; }
+  fi >"$E2E_DIR/trace.conf"
   # There before the session's output: on a busy machine the background job
   # may not have opened it yet when it is first read below.
   : >"$E2E_DIR/trace.out"
