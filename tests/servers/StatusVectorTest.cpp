@@ -133,14 +133,6 @@ class StatusVector {
 
 bool failed(const ISC_STATUS_ARRAY status) { return status[0] == 1 && status[1] != 0; }
 
-// A classic-API call that must succeed for the case to be set up at all.
-#define REQUIRE_CLIENT_CALL(call)                                                                 \
-  do {                                                                                            \
-    ISC_STATUS_ARRAY status_{};                                                                   \
-    call;                                                                                         \
-    ASSERT_FALSE(failed(status_)) << #call << ": " << StatusVector(status_).messages();          \
-  } while (false)
-
 std::vector<char> attachmentBlock(const std::string& user, const std::string& password) {
   std::vector<char> dpb = {isc_dpb_version1};
   for (const auto& [tag, value] : {std::pair{isc_dpb_user_name, &user}, std::pair{isc_dpb_password, &password}}) {
@@ -214,14 +206,15 @@ class Attachment {
     return refusal;
   }
 
-  // The first column of a query's only row as text, nullopt for no row or null.
+  // The value of an expression (a singleton subquery too) as text; nullopt
+  // when it is null or the query fails.
   std::optional<std::string> singleValue(const std::string& sql) {
     ISC_STATUS_ARRAY status{};
     isc_tr_handle transaction = 0;
     const std::vector<char> tpb = transactionBlock(true, Wait::No);
     isc_start_transaction(status, &transaction, 1, &handle_, static_cast<unsigned short>(tpb.size()), tpb.data());
     if (failed(status)) return std::nullopt;
-    char buffer[XSQLDA_LENGTH(1)] = {};
+    alignas(XSQLDA) char buffer[XSQLDA_LENGTH(1)] = {};
     XSQLDA* row = reinterpret_cast<XSQLDA*>(buffer);
     row->version = SQLDA_VERSION1;
     row->sqln = row->sqld = 1;
@@ -325,7 +318,8 @@ const Case kCases[] = {
      .circumstance = Circumstance::OtherHolds, .other = "ALTER TABLE SHAPED ADD THEIRS_1 INTEGER",
      .untilMajorVersion = 2, .elsewhere = "adds a column beside another transaction's uncommitted one"},
     {.name = "other_changes_table_timeout", .statement = "ALTER TABLE SHAPED ADD MINE_2 INTEGER",
-     .wait = Wait::Timeout, .circumstance = Circumstance::OtherHolds, .other = "ALTER TABLE SHAPED ADD THEIRS_2 INTEGER",
+     .wait = Wait::Timeout, .circumstance = Circumstance::OtherHolds,
+     .other = "ALTER TABLE SHAPED ADD THEIRS_2 INTEGER",
      .untilMajorVersion = 2, .elsewhere = "adds a column beside another transaction's uncommitted one"},
     {.name = "other_reserves_table_index_nowait", .statement = "CREATE INDEX IX_MINE_3 ON SHAPED (B)",
      .wait = Wait::No, .circumstance = Circumstance::OtherHolds, .other = kReserve},
@@ -501,7 +495,8 @@ class ServerDatabases : public testing::Test {
     ASSERT_EQ(user.exitCode, 0) << user.text;
     const CommandOutput other = runIsql(tables + "COMMIT;\n", readOnly()->connectionString());
     ASSERT_EQ(other.exitCode, 0) << other.text;
-    const CommandOutput sealed = runWithCredentials("gfix -mode read_only " + shellQuoted(readOnly()->connectionString()));
+    const CommandOutput sealed =
+        runWithCredentials("gfix -mode read_only " + shellQuoted(readOnly()->connectionString()));
     ASSERT_EQ(sealed.exitCode, 0) << sealed.text;
     setUpDone() = true;
   }
@@ -544,16 +539,16 @@ TEST_P(StatusVectors, TheDriverJudgesTheServersRefusal) {
 
   Attachment other;
   std::thread committer;
+  StatusVector otherCommitRefused;
   if (row.other != nullptr) {
     ASSERT_NO_FATAL_FAILURE(hold(other, database, row.other));
   }
   if (row.circumstance == Circumstance::OtherCommitsWhileWaits) {
     // Whether the statement is waiting yet or not when the commit comes, the
     // object is there once it looks.
-    committer = std::thread([&other, &row] {
+    committer = std::thread([&other, &otherCommitRefused] {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      const StatusVector refused = other.commit();
-      if (!refused.empty()) std::cout << "other's commit " << row.name << ": " << refused.codes() << " | " << refused.messages() << std::endl;
+      otherCommitRefused = other.commit();
     });
   }
   if (row.circumstance == Circumstance::AttachmentDeleted) {
@@ -567,7 +562,7 @@ TEST_P(StatusVectors, TheDriverJudgesTheServersRefusal) {
 
   const Refusal refusal = runAsTheDriver(own, row.statement, row.wait);
   if (committer.joinable()) committer.join();
-  if (refusal.step.empty()) std::cout << "vector " << engine() << " " << row.name << " taken" << std::endl;
+  ASSERT_TRUE(otherCommitRefused.empty()) << "the other attachment's commit: " << otherCommitRefused.messages();
   ASSERT_FALSE(refusal.step.empty()) << "the server took it";
   std::cout << "vector " << engine() << " " << row.name << " " << refusal.step << ": " << refusal.vector.codes()
             << " | " << refusal.vector.messages() << std::endl;
