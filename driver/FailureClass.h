@@ -28,9 +28,11 @@ struct FailureClass {
 // statement is ever refused for the database's shape, and a duplicate says
 // that the object is there only in the catalogue's key of that object.
 // waitedOnLocks: the failed statement's transaction waited for other
-// transactions' locks. Without waiting, Firebird answers a duplicate that
-// another transaction has not committed yet as if it were there, so only a
-// waiting transaction's duplicate says that the object really exists.
+// transactions' locks until they ended. Without waiting, Firebird answers a
+// duplicate that another transaction has not committed yet as if it were
+// there, and it does the same when a lock timeout ends the wait (2.5 to 5.0
+// alike), so only a duplicate met after an unlimited wait says that the
+// object really exists. A transaction with a lock timeout passes false.
 FailureClass classifyFailure(const intptr_t* status, const SchemaChange& change, bool waitedOnLocks);
 
 // The server refused to start a read-only transaction: a trigger of the
