@@ -52,6 +52,7 @@ dbv::SQLResult Command::getOption(std::int32_t option, void* value, std::int32_t
 
 void Command::unprepare() noexcept {
   statement_.reset();
+  schemaChange_ = {};
   readsCatalogueAlone_ = false;
   rowsAffectedKnown_ = false;
   rowsAffected_ = 0;
@@ -77,14 +78,20 @@ dbv::SQLResult Command::prepare(const char* sql, std::uint16_t /*paramCount*/) {
     // watching the log most wants to see. The detailed plan comes with the
     // answer to the prepare.
     session_->tracer().emit(dbv::trace::Prepare, sql);
-    ClientStatus status(session_->api().master());
-    ClientRef<Firebird::IStatement> statement(attachment->prepare(
-        &status, reader->handle(), static_cast<unsigned>(std::strlen(sql)), sql, session_->dialect(),
-        Firebird::IStatement::PREPARE_PREFETCH_METADATA | Firebird::IStatement::PREPARE_PREFETCH_DETAILED_PLAN));
-    const unsigned type = statement->getType(&status);
-    const char* plan = type == isc_info_sql_stmt_select ? statement->getPlan(&status, true) : nullptr;
-    readsCatalogueAlone_ = readsCatalogueAlone(type, sql, plan != nullptr ? plan : "");
-    statement_ = std::move(statement);
+    SchemaChange change = schemaChangeOf(sql);
+    try {
+      ClientStatus status(session_->api().master());
+      ClientRef<Firebird::IStatement> statement(attachment->prepare(
+          &status, reader->handle(), static_cast<unsigned>(std::strlen(sql)), sql, session_->dialect(),
+          Firebird::IStatement::PREPARE_PREFETCH_METADATA | Firebird::IStatement::PREPARE_PREFETCH_DETAILED_PLAN));
+      const unsigned type = statement->getType(&status);
+      const char* plan = type == isc_info_sql_stmt_select ? statement->getPlan(&status, true) : nullptr;
+      readsCatalogueAlone_ = readsCatalogueAlone(type, sql, plan != nullptr ? plan : "");
+      statement_ = std::move(statement);
+    } catch (...) {
+      return recordFailure(*session_, lastError_, "prepare", change);
+    }
+    schemaChange_ = std::move(change);
     return dbv::kSuccess;
   });
 }
@@ -115,7 +122,7 @@ dbv::SQLResult Command::execute(dbv::ISQLCursor** cursor) {
       const bool hasCursor = (statement_->getFlags(&status) & Firebird::IStatement::FLAG_HAS_CURSOR) != 0;
       *cursor = hasCursor ? openCursor(transaction) : run(transaction);
     } catch (...) {
-      const dbv::SQLResult failure = recordFailure(*session_, lastError_, "execute");
+      const dbv::SQLResult failure = recordFailure(*session_, lastError_, "execute", schemaChange_);
       session_->abandonWork(*transaction);
       return failure;
     }

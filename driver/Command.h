@@ -14,6 +14,7 @@
 #include "DriverContract.h"
 #include "LastError.h"
 #include "OperationGuard.h"
+#include "SchemaChange.h"
 #include "Session.h"
 #include "Transaction.h"
 
@@ -48,6 +49,9 @@ class Command final : public dbv::ISQLCommand {
   // batches of its own choosing, and the cursor hands out one row at a time.
   std::int32_t rowsetSize_ = 20;
   ClientRef<Firebird::IStatement> statement_;
+  // Known before the server sees the text: Firebird 2.5 refuses some schema
+  // changes at prepare already.
+  SchemaChange schemaChange_;
   bool readsCatalogueAlone_ = false;
   bool rowsAffectedKnown_ = false;
   std::uint64_t rowsAffected_ = 0;

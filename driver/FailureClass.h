@@ -3,9 +3,9 @@
 // the quiet ends and releases too, is judged here and only here.
 #pragma once
 
-#include <firebird/Interface.h>
-
 #include <cstdint>
+
+#include "SchemaChange.h"
 
 namespace dbvfb {
 
@@ -23,14 +23,20 @@ struct FailureClass {
   bool shapeDiffers;
 };
 
+// status: the raw status vector, as IStatus::getErrors() and the classic API
+// give it. change: the schema change the failed statement makes; no other
+// statement is ever refused for the database's shape, and a duplicate says
+// that the object is there only in the catalogue's key of that object.
 // waitedOnLocks: the failed statement's transaction waited for other
-// transactions' locks. Without waiting, Firebird answers a duplicate that
-// another transaction has not committed yet as if it were there, so only a
-// waiting transaction's duplicate says that the object really exists.
-FailureClass classifyFailure(Firebird::IStatus* status, bool waitedOnLocks);
+// transactions' locks until they ended. Without waiting, Firebird answers a
+// duplicate that another transaction has not committed yet as if it were
+// there, and it does the same when a lock timeout ends the wait (2.5 to 5.0
+// alike), so only a duplicate met after an unlimited wait says that the
+// object really exists. A transaction with a lock timeout passes false.
+FailureClass classifyFailure(const intptr_t* status, const SchemaChange& change, bool waitedOnLocks);
 
 // The server refused to start a read-only transaction: a trigger of the
 // database (ON TRANSACTION START) writes in every transaction.
-bool isReadOnlyRefusal(Firebird::IStatus* status);
+bool isReadOnlyRefusal(const intptr_t* status);
 
 }  // namespace dbvfb

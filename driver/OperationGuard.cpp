@@ -19,12 +19,12 @@ struct JudgedFailure {
 
 // The exception being handled, judged by its codes; a loss marks the session
 // lost at once, so that nothing more is sent on the attachment.
-JudgedFailure judgeCurrentFailure(Session& session) {
+JudgedFailure judgeCurrentFailure(Session& session, const SchemaChange& change) {
   JudgedFailure judged;
   try {
     throw;
   } catch (const Firebird::FbException& failure) {
-    const FailureClass kind = classifyFailure(failure.getStatus(), session.settings().waitOnLocks);
+    const FailureClass kind = classifyFailure(failure.getStatus()->getErrors(), change, session.settings().waitOnLocks);
     judged.status = kind.status;
     judged.lost = session.attached() && kind.connectionLost;
     judged.shapeDiffers = kind.shapeDiffers;
@@ -53,10 +53,11 @@ void traceFailure(const Session& session, std::string_view operation, const std:
 
 }  // namespace
 
-dbv::SQLResult recordFailure(Session& session, LastError& lastError, std::string_view operation) noexcept {
+dbv::SQLResult recordFailure(Session& session, LastError& lastError, std::string_view operation,
+                             const SchemaChange& change) noexcept {
   JudgedFailure judged;
   try {
-    judged = judgeCurrentFailure(session);
+    judged = judgeCurrentFailure(session, change);
     traceFailure(session, operation, judged.message);
     lastError.set(std::move(judged.message));
   } catch (...) {
@@ -68,7 +69,7 @@ dbv::SQLResult recordFailure(Session& session, LastError& lastError, std::string
 
 void noteQuietFailure(Session& session, std::string_view operation) noexcept {
   try {
-    traceFailure(session, operation, judgeCurrentFailure(session).message);
+    traceFailure(session, operation, judgeCurrentFailure(session, {}).message);
   } catch (...) {
     // No memory left even for the message.
   }

@@ -7,6 +7,7 @@
 
 #include "DriverContract.h"
 #include "LastError.h"
+#include "SchemaChange.h"
 #include "Session.h"
 
 namespace dbvfb {
@@ -15,8 +16,10 @@ namespace dbvfb {
 // block. The server's message is kept whole, every line of it.
 // A failure that means the attachment is gone marks the session lost and the
 // result with dbv::kConnectionLost; a schema change refused for the
-// database's shape marks the result with dbv::kShapeDiffers.
-dbv::SQLResult recordFailure(Session& session, LastError& lastError, std::string_view operation) noexcept;
+// database's shape marks the result with dbv::kShapeDiffers; change is the
+// schema change the failing statement makes, none for any other operation.
+dbv::SQLResult recordFailure(Session& session, LastError& lastError, std::string_view operation,
+                             const SchemaChange& change = {}) noexcept;
 
 // For the quiet ends, which nobody receives a status from (a rollback after a
 // failure, the end of a transaction or of the attachment in a destructor):

@@ -79,7 +79,7 @@ std::shared_ptr<Transaction> Session::start(TransactionKind kind) {
   try {
     return startAs(kind);
   } catch (const Firebird::FbException& failure) {
-    if (!kind.readOnly || !isReadOnlyRefusal(failure.getStatus())) throw;
+    if (!kind.readOnly || !isReadOnlyRefusal(failure.getStatus()->getErrors())) throw;
     noteQuietFailure(*this, "start transaction");
   }
   // An ON TRANSACTION START trigger of the database writes: the server

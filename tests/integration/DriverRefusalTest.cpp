@@ -1,9 +1,11 @@
 // Which refusals of the real server the driver flags as a difference of the
 // database's shape (the one kind a guarded schema change skips) and which it
-// leaves plain, so that the run reports them. Every row is a refusal Firebird 3
-// really gives; the flag comes from its error codes alone.
+// leaves plain, so that the run reports them. Every row is a refusal the
+// server named by CORVANTIS_FB_HOST really gives (Firebird 2.5 to 5.0); the
+// flag comes from its error codes alone.
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 
 #include "DriverHarness.h"
@@ -25,28 +27,47 @@ class DriverRefusal : public ServerDatabaseTest {
   void SetUp() override {
     ServerDatabaseTest::SetUp();
     if (HasFatalFailure() || IsSkipped() || ranSetUp()) return;
-    // TRIGGERED fires a DDL trigger whose own statement fails for a missing
-    // table: the refusal carries the codes of a shape difference, from code of
-    // the database's own.
-    const CommandOutput made = runIsql(
+    std::string script =
         "CREATE TABLE SHAPED (A INTEGER NOT NULL PRIMARY KEY, B VARCHAR(10));\n"
         "CREATE INDEX IX_SHAPED ON SHAPED (A);\n"
         "CREATE TABLE TRIGGERED (A INTEGER);\n"
+        "CREATE TABLE TRIGGERED_DUPLICATE (A INTEGER);\n"
+        "CREATE TABLE DUPLICATED (B VARCHAR(10));\n"
+        "CREATE TABLE TAKEN (A INTEGER, CONSTRAINT UQ_TAKEN UNIQUE (A));\n"
         "INSERT INTO SHAPED VALUES (1, 'one');\n"
-        "COMMIT;\n"
-        "SET TERM ^;\n"
-        "CREATE TRIGGER FAILS_INSIDE BEFORE ALTER TABLE AS\n"
-        "BEGIN\n"
-        "  IF (RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME') = 'TRIGGERED') THEN\n"
-        "    EXECUTE STATEMENT 'ALTER TABLE NO_SUCH_TABLE ADD C INTEGER';\n"
-        "END^\n"
-        "SET TERM ;^\n"
-        "CREATE OR ALTER USER " + std::string(kOtherUser) + " PASSWORD '" + kOtherPassword + "';\n"
-        "COMMIT;\n",
-        databaseAddress());
+        "INSERT INTO DUPLICATED VALUES ('twice');\n"
+        "INSERT INTO DUPLICATED VALUES ('twice');\n"
+        "COMMIT;\n";
+    if (hasDdlTriggers()) {
+      // TRIGGERED and TRIGGERED_DUPLICATE fire a DDL trigger whose own
+      // statement fails for a missing table or a column already there: the
+      // refusal carries the codes of a shape difference, from code of the
+      // database's own.
+      script +=
+          "SET TERM ^;\n"
+          "CREATE TRIGGER FAILS_INSIDE BEFORE ALTER TABLE AS\n"
+          "BEGIN\n"
+          "  IF (RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME') = 'TRIGGERED') THEN\n"
+          "    EXECUTE STATEMENT 'ALTER TABLE NO_SUCH_TABLE ADD C INTEGER';\n"
+          "  IF (RDB$GET_CONTEXT('DDL_TRIGGER', 'OBJECT_NAME') = 'TRIGGERED_DUPLICATE') THEN\n"
+          "    EXECUTE STATEMENT 'ALTER TABLE SHAPED ADD B VARCHAR(10)';\n"
+          "END^\n"
+          "SET TERM ;^\n"
+          "COMMIT;\n";
+    }
+    const CommandOutput made = runIsql(script, databaseAddress());
     ASSERT_EQ(made.exitCode, 0) << made.text;
+    // CREATE USER alone, which every version knows (2.5 has no CREATE OR
+    // ALTER USER); a user an interrupted run left goes first.
+    runIsql(std::string("DROP USER ") + kOtherUser + ";\n", databaseAddress());
+    const CommandOutput user = runIsql(
+        std::string("CREATE USER ") + kOtherUser + " PASSWORD '" + kOtherPassword + "';\nCOMMIT;\n", databaseAddress());
+    ASSERT_EQ(user.exitCode, 0) << user.text;
     ranSetUp() = true;
   }
+
+  // DDL triggers came with Firebird 3.
+  static bool hasDdlTriggers() { return serverVersion() >= 30; }
 
  private:
   static bool& ranSetUp() {
@@ -62,9 +83,13 @@ TEST_F(DriverRefusal, OnlyARefusalForTheDatabasesShapeIsFlaggedAsOne) {
     bool waitOnLocks;
     bool otherUser;  // run as a user who owns nothing
     bool shapeDiffers;
+    bool needsDdlTriggers = false;
   };
   const Row rows[] = {
+      // Firebird 2.5 refuses this one at prepare already.
       {"the table is not there", "ALTER TABLE NO_SUCH_TABLE ADD C INTEGER", true, false, true},
+      {"the table is not there, named in small letters", "alter table no_such_table add c integer", true, false,
+       true},
       {"the column is there already", "ALTER TABLE SHAPED ADD B VARCHAR(10)", true, false, true},
       {"the index is there already", "CREATE INDEX IX_SHAPED ON SHAPED (B)", true, false, true},
       {"the index is there already, without waiting", "CREATE INDEX IX_SHAPED ON SHAPED (B)", false, false, true},
@@ -76,12 +101,25 @@ TEST_F(DriverRefusal, OnlyARefusalForTheDatabasesShapeIsFlaggedAsOne) {
       {"a duplicate column without waiting", "ALTER TABLE SHAPED ADD B VARCHAR(10)", false, false, false},
       {"no permission", "ALTER TABLE SHAPED ADD C INTEGER", true, true, false},
       {"no permission for an index", "CREATE INDEX IX_NEW ON SHAPED (B)", true, true, false},
-      {"a trigger of the database fails inside", "ALTER TABLE TRIGGERED ADD C INTEGER", true, false, false},
+      {"a trigger of the database fails inside", "ALTER TABLE TRIGGERED ADD C INTEGER", true, false, false, true},
+      {"a trigger of the database meets a column there already", "ALTER TABLE TRIGGERED_DUPLICATE ADD C INTEGER",
+       true, false, false, true},
+      // A duplicate in a unique key other than the catalogue's own of the
+      // column or index added: the change did not happen.
+      {"a new unique index whose rows repeat", "CREATE UNIQUE INDEX IX_UNIQUE_B ON DUPLICATED (B)", true, false,
+       false},
+      {"a new column's constraint name is taken", "ALTER TABLE SHAPED ADD C INTEGER CONSTRAINT UQ_TAKEN UNIQUE", true,
+       false, false},
       {"a syntax error", "ALTER TABLE SHAPED ADD C VARCHAR(seven)", true, false, false},
       {"a duplicate row, no schema change", "INSERT INTO SHAPED VALUES (1, 'again')", true, false, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
+    if (row.needsDdlTriggers && !hasDdlTriggers()) {
+      std::cout << "not on Firebird " << serverVersion() / 10 << "." << serverVersion() % 10
+                << ", which has no DDL triggers: " << row.why << "\n";
+      continue;
+    }
     DriverConnection connection;
     ASSERT_TRUE(connection.usable());
     ASSERT_EQ(connection->setOption(dbv::connopt::WaitOnLocks, row.waitOnLocks ? 1 : 0), dbv::kSuccess);
