@@ -196,6 +196,53 @@ faults_expect_same_database() {
     fail "$3: $1 differs from $2 (diff above: < reference, > actual)"
 }
 
+# --- what the server says, by its version ---------------------------------------------
+
+# The server's part of an error report (what follows "SQL Server Error: "), for
+# each failure the fault tests provoke, as an extended regular expression over
+# the text the observer writes (\n written as such). KEY@VERSION is that
+# server's own wording where it differs from KEY's; "-" means that server does
+# not refuse at all: the run completes.
+#
+# Firebird 4.0 and later send a further code after the one every version
+# sends: why the attachment was shut down (isc_att_shut_killed, 335545130: it
+# was deleted from MON$ATTACHMENTS; isc_att_shut_engine, 335545133: the server
+# stopped), or whose privileges were checked (isc_effective_user, 335545254).
+# The client is Firebird 3's, which has no text for them and names the number.
+declare -A FAULTS_SERVER_SAYS=(
+  [attachment_deleted]='connection shutdown\.'
+  [attachment_deleted@5.0]='connection shutdown\\n-unknown ISC error 335545130\.'
+  [server_stopped]='connection shutdown\.'
+  [server_stopped@5.0]='connection shutdown\\n-unknown ISC error 335545133\.'
+  # A table reserved for protected write by another transaction, not waited for.
+  [table_reserved]='lock conflict on no wait transaction\\n-Acquire lock for relation \(ORDER_MASTER\) failed\.'
+  # A column another transaction added and has not committed, not waited for.
+  [column_uncommitted]='unsuccessful metadata update\\n-ALTER TABLE CPETITION_SUB failed\\n-violation of PRIMARY or UNIQUE KEY constraint "[^"]*" on table "RDB\$RELATION_FIELDS"\\n-Problematic key value is \("RDB\$FIELD_NAME" = '"'GIVE_QTY'"', "RDB\$RELATION_NAME" = '"'CPETITION_SUB'"'\)'
+  [column_uncommitted@2.5]='unsuccessful metadata update\\n-STORE RDB\$RELATION_FIELDS failed\\n-attempt to store duplicate value \(visible to active transactions\) in unique index "[^"]*"\\n-Problematic key value is \("RDB\$FIELD_NAME" = '"'GIVE_QTY'"', "RDB\$RELATION_NAME" = '"'CPETITION_SUB'"'\)'
+  # A row the statement waited for, changed by a transaction that then committed.
+  # 4.0 and later restart a read-committed statement on the committed version
+  # (read consistency) instead of failing it.
+  [row_committed_meanwhile]='deadlock\\n-update conflicts with concurrent update\\n-concurrent transaction number is [0-9]+\.'
+  [row_committed_meanwhile@5.0]=-
+  # A row another transaction holds changed, not waited for.
+  [row_locked]='deadlock\\n-update conflicts with concurrent update\\n-concurrent transaction number is [0-9]+\.'
+  [row_locked@2.5]='lock conflict on no wait transaction\\n-deadlock\\n-update conflicts with concurrent update\\n-concurrent transaction number is [0-9]+\.'
+  # ALTER TABLE by a user who does not own the table.
+  [alter_not_owner]='unsuccessful metadata update\\n-ALTER TABLE CPETITION_SUB failed\\n-no permission for ALTER access to TABLE CPETITION_SUB\.'
+  [alter_not_owner@2.5]='unsuccessful metadata update\\n-STORE RDB\$RELATION_FIELDS failed\\n-no permission for control access to TABLE CPETITION_SUB\.'
+  [alter_not_owner@5.0]='unsuccessful metadata update\\n-ALTER TABLE CPETITION_SUB failed\\n-no permission for ALTER access to TABLE CPETITION_SUB\\n-unknown ISC error 335545254\.'
+  [database_read_only]='Dynamic SQL Error\\n-attempted update on read-only database\.'
+)
+
+# faults_server_report KEY: the whole error report expected from this server
+# for KEY, as an extended regular expression, or "-" where it lets the run complete.
+faults_server_report() {
+  local says=${FAULTS_SERVER_SAYS[$1@$CORVANTIS_FB_VERSION]:-${FAULTS_SERVER_SAYS[$1]:-}}
+  [ -n "$says" ] || fail "no text of the server's for '$1'"
+  if [ "$says" = - ]; then echo -; return 0; fi
+  printf '%s%s$\n' '^Dbvance Error: \[0x0065\]: SQL Error\\r\\nSQL Server Error: ' "$says"
+}
+
 # --- the program --------------------------------------------------------------------
 
 # The observer (tests/e2e/ReportObserver.cpp, built with the tests) records
