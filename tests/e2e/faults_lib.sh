@@ -234,13 +234,15 @@ declare -A FAULTS_SERVER_SAYS=(
   [database_read_only]='Dynamic SQL Error\\n-attempted update on read-only database\.'
 )
 
-# faults_server_report KEY: the whole error report expected from this server
-# for KEY, as an extended regular expression, or "-" where it lets the run complete.
+# faults_server_report VAR KEY: sets VAR to the whole error report expected
+# from this server for KEY, as an extended regular expression, or to "-" where
+# it lets the run complete. (Not printed: a failure inside $(...) would not end
+# the test.)
 faults_server_report() {
-  local says=${FAULTS_SERVER_SAYS[$1@$CORVANTIS_FB_VERSION]:-${FAULTS_SERVER_SAYS[$1]:-}}
-  [ -n "$says" ] || fail "no text of the server's for '$1'"
-  if [ "$says" = - ]; then echo -; return 0; fi
-  printf '%s%s$\n' '^Dbvance Error: \[0x0065\]: SQL Error\\r\\nSQL Server Error: ' "$says"
+  local says=${FAULTS_SERVER_SAYS[$2@$CORVANTIS_FB_VERSION]:-${FAULTS_SERVER_SAYS[$2]:-}}
+  [ -n "$says" ] || fail "no text of the server's for '$2'"
+  [ "$says" = - ] || says='^Dbvance Error: \[0x0065\]: SQL Error\\r\\nSQL Server Error: '$says'$'
+  printf -v "$1" '%s' "$says"
 }
 
 # --- the program --------------------------------------------------------------------
@@ -285,6 +287,7 @@ faults_expect_report() {
 # faults_expect_report_matching SECONDS REGEX: as above, the text matching an
 # extended regular expression, for texts that carry numbers the server picks.
 faults_expect_report_matching() {
+  [ -n "$2" ] || fail "no text given for the report to match"
   faults_wait_report "$1"
   [ "$REPORT_CAPTION" = Corvantis ] || fail "the report's caption is '$REPORT_CAPTION'"
   [ "$REPORT_ICON" = 3 ] || fail "the report shows icon $REPORT_ICON, not the stop icon"

@@ -23,7 +23,8 @@ grep -q "Records affected: 1" <<<"$killed" || fail "not exactly the program's on
 # Observed: the statement waiting for the held row is woken and fails with
 # Firebird's "connection shutdown", as when the server stops (a full stop
 # added; 5.0 adds why, faults_lib.sh's table of server texts).
-faults_expect_report_matching 30 "$(faults_server_report attachment_deleted)"
+faults_server_report report attachment_deleted
+faults_expect_report_matching 30 "$report"
 titled FormVelmar 1 >/dev/null || fail "the main window was gone while the report was open"
 faults_end_after_report "the run whose attachment was deleted"
 
