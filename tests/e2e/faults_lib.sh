@@ -295,9 +295,15 @@ faults_expect_report_matching() {
 }
 
 # faults_expect_clean_run SECONDS WHY: the program ends by itself with 0 and
-# showed no message box.
+# showed no message box. A box that opens meanwhile fails it at once, with its text.
 faults_expect_clean_run() {
-  wait_exit "$1" || fail "$2: the program was still running after $1 s"
+  local _
+  for _ in $(seq $(($1 * 10))); do
+    [ ! -s "$FAULTS_REPORTS" ] || fail "$2: the program showed a message box: $(cat "$FAULTS_REPORTS")"
+    running || break
+    sleep 0.1
+  done
+  wait_exit 1 || fail "$2: the program was still running after $1 s"
   [ "$PROGRAM_STATUS" = 0 ] || fail "$2: exit status $PROGRAM_STATUS"
   [ ! -s "$FAULTS_REPORTS" ] || fail "$2: the program showed a message box: $(cat "$FAULTS_REPORTS")"
 }
