@@ -106,8 +106,10 @@ for dir in "$FB_LOCK_DIR" "$CORVANTIS_FB_RUNDIR/tmp" "$CORVANTIS_FB_DATADIR"; do
 done
 
 # Everything below runs with the server's root, lock folder and (for the
-# release trees) libraries.
-fb_server_env=(FIREBIRD="$CORVANTIS_FB_RUNDIR" FIREBIRD_LOCK="$FB_LOCK_DIR" FIREBIRD_TMP="$CORVANTIS_FB_RUNDIR/tmp")
+# release trees) libraries, and without a caller's ISC_USER and ISC_PASSWORD
+# (the tests export them for isql-fb): a 2.5 server that inherits them hangs
+# at its first connection and never answers.
+fb_server_env=(-u ISC_USER -u ISC_PASSWORD FIREBIRD="$CORVANTIS_FB_RUNDIR" FIREBIRD_LOCK="$FB_LOCK_DIR" FIREBIRD_TMP="$CORVANTIS_FB_RUNDIR/tmp")
 [ "$CORVANTIS_FB_VERSION" = 3.0 ] || fb_server_env+=(LD_LIBRARY_PATH="$FB_SYSTEM_ROOT/lib")
 
 # The password is set with the embedded engine, which needs none, on the

@@ -196,6 +196,55 @@ faults_expect_same_database() {
     fail "$3: $1 differs from $2 (diff above: < reference, > actual)"
 }
 
+# --- what the server says, by its version ---------------------------------------------
+
+# The server's part of an error report (what follows "SQL Server Error: "), for
+# each failure the fault tests provoke, as an extended regular expression over
+# the text the observer writes (\n written as such). KEY@VERSION is that
+# server's own wording where it differs from KEY's; "-" means that server does
+# not refuse at all: the run completes.
+#
+# Firebird 4.0 and later send a further code after the one every version
+# sends: why the attachment was shut down (isc_att_shut_killed, 335545130: it
+# was deleted from MON$ATTACHMENTS; isc_att_shut_engine, 335545133: the server
+# stopped), or whose privileges were checked (isc_effective_user, 335545254).
+# The client is Firebird 3's, which has no text for them and names the number.
+declare -A FAULTS_SERVER_SAYS=(
+  [attachment_deleted]='connection shutdown\.'
+  [attachment_deleted@5.0]='connection shutdown\\n-unknown ISC error 335545130\.'
+  [server_stopped]='connection shutdown\.'
+  [server_stopped@5.0]='connection shutdown\\n-unknown ISC error 335545133\.'
+  # A table reserved for protected write by another transaction, not waited for.
+  [table_reserved]='lock conflict on no wait transaction\\n-Acquire lock for relation \(ORDER_MASTER\) failed\.'
+  # A column another transaction added and has not committed, not waited for.
+  [column_uncommitted]='unsuccessful metadata update\\n-ALTER TABLE CPETITION_SUB failed\\n-violation of PRIMARY or UNIQUE KEY constraint "[^"]*" on table "RDB\$RELATION_FIELDS"\\n-Problematic key value is \("RDB\$FIELD_NAME" = '"'GIVE_QTY'"', "RDB\$RELATION_NAME" = '"'CPETITION_SUB'"'\)'
+  [column_uncommitted@2.5]='unsuccessful metadata update\\n-STORE RDB\$RELATION_FIELDS failed\\n-attempt to store duplicate value \(visible to active transactions\) in unique index "[^"]*"\\n-Problematic key value is \("RDB\$FIELD_NAME" = '"'GIVE_QTY'"', "RDB\$RELATION_NAME" = '"'CPETITION_SUB'"'\)'
+  # A row the statement waited for, changed by a transaction that then committed.
+  # 4.0 and later restart a read-committed statement on the committed version
+  # (read consistency) instead of failing it.
+  [row_committed_meanwhile]='deadlock\\n-update conflicts with concurrent update\\n-concurrent transaction number is [0-9]+\.'
+  [row_committed_meanwhile@5.0]=-
+  # A row another transaction holds changed, not waited for.
+  [row_locked]='deadlock\\n-update conflicts with concurrent update\\n-concurrent transaction number is [0-9]+\.'
+  [row_locked@2.5]='lock conflict on no wait transaction\\n-deadlock\\n-update conflicts with concurrent update\\n-concurrent transaction number is [0-9]+\.'
+  # ALTER TABLE by a user who does not own the table.
+  [alter_not_owner]='unsuccessful metadata update\\n-ALTER TABLE CPETITION_SUB failed\\n-no permission for ALTER access to TABLE CPETITION_SUB\.'
+  [alter_not_owner@2.5]='unsuccessful metadata update\\n-STORE RDB\$RELATION_FIELDS failed\\n-no permission for control access to TABLE CPETITION_SUB\.'
+  [alter_not_owner@5.0]='unsuccessful metadata update\\n-ALTER TABLE CPETITION_SUB failed\\n-no permission for ALTER access to TABLE CPETITION_SUB\\n-unknown ISC error 335545254\.'
+  [database_read_only]='Dynamic SQL Error\\n-attempted update on read-only database\.'
+)
+
+# faults_server_report VAR KEY: sets VAR to the whole error report expected
+# from this server for KEY, as an extended regular expression, or to "-" where
+# it lets the run complete. (Not printed: a failure inside $(...) would not end
+# the test.)
+faults_server_report() {
+  local says=${FAULTS_SERVER_SAYS[$2@$CORVANTIS_FB_VERSION]:-${FAULTS_SERVER_SAYS[$2]:-}}
+  [ -n "$says" ] || fail "no text of the server's for '$2'"
+  [ "$says" = - ] || says='^Dbvance Error: \[0x0065\]: SQL Error\\r\\nSQL Server Error: '$says'$'
+  printf -v "$1" '%s' "$says"
+}
+
 # --- the program --------------------------------------------------------------------
 
 # The observer (tests/e2e/ReportObserver.cpp, built with the tests) records
@@ -238,6 +287,7 @@ faults_expect_report() {
 # faults_expect_report_matching SECONDS REGEX: as above, the text matching an
 # extended regular expression, for texts that carry numbers the server picks.
 faults_expect_report_matching() {
+  [ -n "$2" ] || fail "no text given for the report to match"
   faults_wait_report "$1"
   [ "$REPORT_CAPTION" = Corvantis ] || fail "the report's caption is '$REPORT_CAPTION'"
   [ "$REPORT_ICON" = 3 ] || fail "the report shows icon $REPORT_ICON, not the stop icon"
@@ -245,9 +295,15 @@ faults_expect_report_matching() {
 }
 
 # faults_expect_clean_run SECONDS WHY: the program ends by itself with 0 and
-# showed no message box.
+# showed no message box. A box that opens meanwhile fails it at once, with its text.
 faults_expect_clean_run() {
-  wait_exit "$1" || fail "$2: the program was still running after $1 s"
+  local _
+  for _ in $(seq $(($1 * 10))); do
+    [ ! -s "$FAULTS_REPORTS" ] || fail "$2: the program showed a message box: $(cat "$FAULTS_REPORTS")"
+    running || break
+    sleep 0.1
+  done
+  wait_exit 1 || fail "$2: the program was still running after $1 s"
   [ "$PROGRAM_STATUS" = 0 ] || fail "$2: exit status $PROGRAM_STATUS"
   [ ! -s "$FAULTS_REPORTS" ] || fail "$2: the program showed a message box: $(cat "$FAULTS_REPORTS")"
 }

@@ -21,8 +21,10 @@ EOF2
 grep -q "Records affected: 1" <<<"$killed" || fail "not exactly the program's one attachment was deleted: $killed"
 
 # Observed: the statement waiting for the held row is woken and fails with
-# Firebird's "connection shutdown", as when the server stops (a full stop added).
-faults_expect_report 30 'Dbvance Error: [0x0065]: SQL Error\r\nSQL Server Error: connection shutdown.'
+# Firebird's "connection shutdown", as when the server stops (a full stop
+# added; 5.0 adds why, faults_lib.sh's table of server texts).
+faults_server_report report attachment_deleted
+faults_expect_report_matching 30 "$report"
 titled FormVelmar 1 >/dev/null || fail "the main window was gone while the report was open"
 faults_end_after_report "the run whose attachment was deleted"
 

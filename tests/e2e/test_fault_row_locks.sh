@@ -14,24 +14,30 @@
 #   update conflict ("lock conflict on no wait transaction" is not part of it
 #   for a row); the run ends with the report and nothing is lost.
 # Wherever a run ended early, the next run completes the upgrade.
+#
+# Observed with Firebird 5.0: when the other commits while the backfill waits,
+# the server restarts the UPDATE on the committed rows (read consistency, 4.0
+# and later) and the run completes, the other's change kept beside the bill
+# kind. Firebird 2.5 refuses as 3 does; without waiting it words the row
+# conflict with "lock conflict on no wait transaction" first. Each server's
+# text: faults_lib.sh's table.
 source "$CORVANTIS_SOURCE_DIR/tests/e2e/faults_lib.sh"
 require_server
 start_xvfb
 
-conflict='update conflicts with concurrent update\\n-concurrent transaction number is [0-9]+\.$'
-server_error='^Dbvance Error: \[0x0065\]: SQL Error\\r\\nSQL Server Error: '
-
-# WaitOnLocks | the other transaction | report (extended regular expression; - none)
+# WaitOnLocks | the other transaction | the report (its key in faults_lib.sh's
+# table of server texts; - none)
 cases=(
-  "True|commits while the backfill waits|${server_error}deadlock\\\\n-$conflict"
+  "True|commits while the backfill waits|row_committed_meanwhile"
   "True|rolls back while the backfill waits|-"
-  "False|stays open during the run|${server_error}deadlock\\\\n-$conflict"
+  "False|stays open during the run|row_locked"
 )
 
 held_remark() { faults_value "$1" "SELECT REMARK FROM ORDER_MASTER WHERE BILL_ID = 'O00000001';"; }
 
 for row in "${cases[@]}"; do
   IFS='|' read -r wait other report <<<"$row"
+  [ "$report" = - ] || faults_server_report report "$report"
   case_name="WaitOnLocks=$wait, the other transaction $other"
   faults_new_db db "wait-$wait-${other%% *}"
   faults_make_db "$db" 20
@@ -54,6 +60,8 @@ for row in "${cases[@]}"; do
   if [ "$report" = - ]; then
     faults_expect_clean_run 60 "$case_name"
     faults_expect_steps_done "$db" 46 "$case_name"
+    [[ $other == rolls* ]] || [ "$(held_remark "$db")" = "held by lock" ] ||
+      fail "$case_name: the run lost the other attachment's committed change"
   else
     faults_expect_report_matching 30 "$report"
     faults_end_after_report "$case_name"

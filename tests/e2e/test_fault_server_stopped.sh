@@ -19,9 +19,11 @@ faults_run_into_step17
 faults_private_server_stop
 
 # Observed: "Dbvance Error: [0x0065]: SQL Error\r\nSQL Server Error: connection
-# shutdown." The server tells its clients it shuts down, so the client reports
-# that rather than a broken connection, as a server error (status 65).
-faults_expect_report 30 'Dbvance Error: [0x0065]: SQL Error\r\nSQL Server Error: connection shutdown.'
+# shutdown." (5.0 adds why, faults_lib.sh's table of server texts). The server
+# tells its clients it shuts down, so the client reports that rather than a
+# broken connection, as a server error (status 65).
+faults_server_report report server_stopped
+faults_expect_report_matching 30 "$report"
 titled FormVelmar 1 >/dev/null || fail "the main window was gone while the report was open"
 faults_end_after_report "the run the server's stop ended"
 

@@ -16,6 +16,8 @@
 #   does stop its backfill, an unguarded step: waiting, the backfill goes on
 #   once the other commits; without waiting the run ends with the report of
 #   the lock conflict, steps 1 to 14 kept, and the next run completes.
+# Firebird 2.5 and 5.0 behave alike in every case; 2.5 words the duplicate
+# column otherwise (faults_lib.sh's table of server texts).
 # Each database is compared with the upgraded sample at the end.
 source "$CORVANTIS_SOURCE_DIR/tests/e2e/faults_lib.sh"
 require_server
@@ -25,24 +27,23 @@ faults_new_db reference reference
 faults_make_db "$reference" 20 upgraded
 
 reserve="COMMIT; SET TRANSACTION READ COMMITTED WAIT RESERVING"
-lock_conflict='^Dbvance Error: \[0x0065\]: SQL Error\\r\\nSQL Server Error: lock conflict on no wait transaction\\n-Acquire lock for relation \(ORDER_MASTER\) failed\.$'
-duplicate_give_qty='^Dbvance Error: \[0x0065\]: SQL Error\\r\\nSQL Server Error: unsuccessful metadata update\\n-ALTER TABLE CPETITION_SUB failed\\n-violation of PRIMARY or UNIQUE KEY constraint "[^"]*" on table "RDB\$RELATION_FIELDS"\\n-Problematic key value is \("RDB\$FIELD_NAME" = '"'GIVE_QTY'"', "RDB\$RELATION_NAME" = '"'CPETITION_SUB'"'\)$'
 
 # WaitOnLocks | what the other transaction did | its statements | the statement
-# the run is seen held in (- none) | the report (extended regular expression;
-# - none) | the steps whose effects are there after the report
+# the run is seen held in (- none) | the report (its key in faults_lib.sh's
+# table of server texts; - none) | the steps whose effects are there after the report
 cases=(
   "True|read CPETITION_SUB|SET TRANSACTION READ COMMITTED; SELECT COUNT(*) FROM CPETITION_SUB;|-|-|-"
   "True|reserved CPETITION_SUB for protected write|$reserve CPETITION_SUB FOR PROTECTED WRITE; SELECT COUNT(*) FROM CPETITION_SUB;|-|-|-"
   "True|added GIVE_QTY to CPETITION_SUB|ALTER TABLE CPETITION_SUB ADD GIVE_QTY DOUBLE PRECISION;|ALTER TABLE CPETITION_SUB ADD GIVE_QTY|-|-"
-  "False|added GIVE_QTY to CPETITION_SUB|ALTER TABLE CPETITION_SUB ADD GIVE_QTY DOUBLE PRECISION;|-|$duplicate_give_qty|0"
+  "False|added GIVE_QTY to CPETITION_SUB|ALTER TABLE CPETITION_SUB ADD GIVE_QTY DOUBLE PRECISION;|-|column_uncommitted|0"
   "True|reserved ORDER_MASTER for protected write|$reserve ORDER_MASTER FOR PROTECTED WRITE; SELECT COUNT(*) FROM ORDER_MASTER;|UPDATE ORDER_MASTER|-|-"
-  "False|reserved ORDER_MASTER for protected write|$reserve ORDER_MASTER FOR PROTECTED WRITE; SELECT COUNT(*) FROM ORDER_MASTER;|-|$lock_conflict|14"
+  "False|reserved ORDER_MASTER for protected write|$reserve ORDER_MASTER FOR PROTECTED WRITE; SELECT COUNT(*) FROM ORDER_MASTER;|-|table_reserved|14"
 )
 
 n=0
 for row in "${cases[@]}"; do
   IFS='|' read -r wait did statements held_in report kept <<<"$row"
+  [ "$report" = - ] || faults_server_report report "$report"
   case_name="WaitOnLocks=$wait, the other transaction $did"
   faults_new_db db "case_$((++n))"
   faults_make_db "$db" 20
