@@ -111,6 +111,18 @@ done
 # at its first connection and never answers.
 fb_server_env=(-u ISC_USER -u ISC_PASSWORD FIREBIRD="$CORVANTIS_FB_RUNDIR" FIREBIRD_LOCK="$FB_LOCK_DIR" FIREBIRD_TMP="$CORVANTIS_FB_RUNDIR/tmp")
 [ "$CORVANTIS_FB_VERSION" = 3.0 ] || fb_server_env+=(LD_LIBRARY_PATH="$FB_SYSTEM_ROOT/lib")
+# 2.5 asks whether a thread still exists in a way that, under glibc 2.34 and
+# later, now and then ends the server with a SIGSEGV; a preloaded library
+# answers that question instead (scripts/lib/fb25-live-threads.c).
+if [ "$CORVANTIS_FB_VERSION" = 2.5 ]; then
+  live_threads="$CORVANTIS_FB_RUNDIR/fb25-live-threads.so"
+  if [ ! -f "$live_threads" ] || [ "$here/lib/fb25-live-threads.c" -nt "$live_threads" ]; then
+    cc -shared -fPIC -O2 -o "$live_threads" "$here/lib/fb25-live-threads.c" -ldl -lpthread ||
+      fail "building $live_threads failed"
+  fi
+  chmod 0644 "$live_threads"
+  fb_server_env+=(LD_PRELOAD="$live_threads")
+fi
 
 # The password is set with the embedded engine, which needs none, on the
 # server's own security database; 2.5's tree has no embedded engine, so its
